@@ -1,0 +1,17 @@
+# Every dependency comes from Debian's packages (see scripts/install-packages).
+find_package(PkgConfig REQUIRED)
+
+# Debian ships MuPDF as static archives; link it with the private libraries
+# its pkg-config file lists, plus HarfBuzz, which the archive also needs.
+pkg_check_modules(MUPDF_STATIC REQUIRED IMPORTED_TARGET mupdf)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+add_library(lintel_mupdf INTERFACE)
+target_include_directories(lintel_mupdf SYSTEM INTERFACE ${MUPDF_STATIC_INCLUDE_DIRS})
+target_link_directories(lintel_mupdf INTERFACE ${MUPDF_STATIC_STATIC_LIBRARY_DIRS} /usr/lib)
+target_link_libraries(lintel_mupdf INTERFACE ${MUPDF_STATIC_STATIC_LIBRARIES}
+                      PkgConfig::HARFBUZZ PkgConfig::FREETYPE)
+
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+
+find_package(GTest REQUIRED)

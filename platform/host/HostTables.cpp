@@ -1,0 +1,135 @@
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+#include "platform/host/Host.h"
+#include "platform/host/TableInstances.h"
+
+namespace host {
+namespace {
+
+struct OfferedTable {
+    const char* name;
+    const void* table;
+    std::uint32_t version;
+};
+
+template <typename Table>
+OfferedTable Offer(const Table& table) {
+    return {Table::kName, &table, table.version};
+}
+
+const OfferedTable* FindTable(const char* name) {
+    static const OfferedTable offered[] = {
+        Offer(CoreTable()),          Offer(SupportTableInstance()), Offer(CosTableInstance()),
+        Offer(ModelTableInstance()), Offer(PageContentTableInstance()), Offer(ViewTableInstance()),
+        Offer(ExtraTableInstance()),
+    };
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (const OfferedTable& entry : offered) {
+        if (std::strcmp(entry.name, name) == 0) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const void* GetTable(const char* name, std::uint32_t minimumVersion) {
+    const OfferedTable* entry = FindTable(name);
+    return entry != nullptr && entry->version >= minimumVersion ? entry->table : nullptr;
+}
+
+std::uint32_t GetTableVersion(const char* name) {
+    const OfferedTable* entry = FindTable(name);
+    return entry != nullptr ? entry->version : 0;
+}
+
+std::uint32_t GetHostVersion() { return kHostInterfaceVersion; }
+
+// Atoms live as long as the host; a deque keeps their texts in place.
+class AtomTable {
+public:
+    sdk::Atom FromString(const char* text) {
+        const std::string key = text != nullptr ? text : "";
+        auto [position, inserted] = ids_.try_emplace(key, static_cast<sdk::Atom>(texts_.size()));
+        if (inserted) {
+            texts_.push_back(key);
+        }
+        return position->second;
+    }
+
+    const char* ToString(sdk::Atom atom) const {
+        return atom < texts_.size() ? texts_[atom].c_str() : nullptr;
+    }
+
+private:
+    std::unordered_map<std::string, sdk::Atom> ids_;
+    std::deque<std::string> texts_;
+};
+
+AtomTable& Atoms() {
+    static AtomTable atoms;
+    return atoms;
+}
+
+sdk::Atom AtomFromString(const char* text) { return Atoms().FromString(text); }
+const char* AtomGetString(sdk::Atom atom) { return Atoms().ToString(atom); }
+
+double FixedToDouble(sdk::Fixed value) { return static_cast<double>(value) / sdk::kFixedOne; }
+
+// Rounds to the nearest 1/65536 and saturates at the ends of the range.
+sdk::Fixed DoubleToFixed(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double scaled = std::round(value * sdk::kFixedOne);
+    constexpr double kMax = std::numeric_limits<sdk::Fixed>::max();
+    constexpr double kMin = std::numeric_limits<sdk::Fixed>::min();
+    if (scaled >= kMax) {
+        return std::numeric_limits<sdk::Fixed>::max();
+    }
+    if (scaled <= kMin) {
+        return std::numeric_limits<sdk::Fixed>::min();
+    }
+    return static_cast<sdk::Fixed>(scaled);
+}
+
+}  // namespace
+
+const sdk::CoreTable& CoreTable() {
+    static const sdk::CoreTable table{
+        .version = sdk::MakeVersion(6, 0),
+        .GetTable = GetTable,
+        .GetTableVersion = GetTableVersion,
+        .GetHostVersion = GetHostVersion,
+        .AtomFromString = AtomFromString,
+        .AtomGetString = AtomGetString,
+    };
+    return table;
+}
+
+const sdk::SupportTable& SupportTableInstance() {
+    static const sdk::SupportTable table{
+        .version = sdk::MakeVersion(8, 0),
+        .FixedToDouble = FixedToDouble,
+        .DoubleToFixed = DoubleToFixed,
+    };
+    return table;
+}
+
+const sdk::CosTable& CosTableInstance() {
+    static const sdk::CosTable table{.version = sdk::MakeVersion(6, 0)};
+    return table;
+}
+
+const sdk::ViewTable& ViewTableInstance() {
+    static const sdk::ViewTable table{.version = sdk::MakeVersion(6, 0)};
+    return table;
+}
+
+}  // namespace host

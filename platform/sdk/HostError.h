@@ -1,0 +1,27 @@
+// The error a host operation raises. Plug-ins catch it in error frames.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace sdk {
+
+class HostError : public std::runtime_error {
+public:
+    HostError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// Error codes the host raises.
+inline constexpr int kErrorGeneral = 1;
+inline constexpr int kErrorFileOpen = 2;
+inline constexpr int kErrorBadDocument = 3;
+inline constexpr int kErrorBadPage = 4;
+inline constexpr int kErrorBadHandle = 5;
+inline constexpr int kErrorOutOfMemory = 6;
+
+}  // namespace sdk

@@ -1,0 +1,180 @@
+// The host's function tables. A plug-in asks the Core table for every other
+// table by name and minimum version; each table starts with its version.
+// Any operation may raise sdk::HostError unless it says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "HostTypes.h"
+
+namespace sdk {
+
+constexpr std::uint32_t MakeVersion(std::uint32_t major, std::uint32_t minor) {
+    return (major << 16) | minor;
+}
+
+struct CoreTable {
+    static constexpr const char* kName = "Core";
+    std::uint32_t version;
+    // The table with that name at that version or later; null when the host has none.
+    const void* (*GetTable)(const char* name, std::uint32_t minimumVersion);
+    // The version of a table the host offers, 0 when it offers none.
+    std::uint32_t (*GetTableVersion)(const char* name);
+    // The plug-in interface version the host provides.
+    std::uint32_t (*GetHostVersion)();
+    Atom (*AtomFromString)(const char* text);
+    const char* (*AtomGetString)(Atom atom);
+};
+
+struct SupportTable {
+    static constexpr const char* kName = "AcroSupport";
+    std::uint32_t version;
+    double (*FixedToDouble)(Fixed value);
+    Fixed (*DoubleToFixed)(double value);
+};
+
+struct CosTable {
+    static constexpr const char* kName = "Cos";
+    std::uint32_t version;
+};
+
+struct ModelTable {
+    static constexpr const char* kName = "PDModel";
+    std::uint32_t version;
+
+    // Documents. Open raises when the file is missing or not a readable PDF.
+    Document (*DocOpen)(const char* path, bool allowRepair);
+    void (*DocClose)(Document document);
+    std::int32_t (*DocGetNumPages)(Document document);
+    // The display text of the document's file path; returns its full length in
+    // bytes and copies at most size - 1 of them, always terminated.
+    std::size_t (*DocGetPathText)(Document document, char* buffer, std::size_t size);
+
+    // Pages.
+    Page (*DocAcquirePage)(Document document, std::int32_t pageIndex);
+    void (*PageRelease)(Page page);
+    std::int32_t (*PageGetNumber)(Page page);
+    std::int32_t (*PageGetRotation)(Page page);
+    FixedRect (*PageGetCropBox)(Page page);
+    FixedRect (*PageGetMediaBox)(Page page);
+
+    // Word finder: words of a page in reading order. A word, its text, its
+    // styles and fonts stay valid until the page's word list is released.
+    WordFinder (*WordFinderCreate)(Document document, std::int32_t algorithm, std::uint32_t options);
+    void (*WordFinderDestroy)(WordFinder finder);
+    // Builds the word list of a page and returns the number of words.
+    std::int32_t (*WordFinderAcquireWordList)(WordFinder finder, std::int32_t pageIndex);
+    void (*WordFinderReleaseWordList)(WordFinder finder, std::int32_t pageIndex);
+    Word (*WordFinderGetNthWord)(WordFinder finder, std::int32_t index);
+
+    std::uint16_t (*WordGetAttributes)(Word word);
+    // The word's Unicode text; length receives its number of UTF-16 units.
+    const char16_t* (*WordGetText)(Word word, std::int32_t* length);
+    // Character slots: at most 255 per word.
+    std::int32_t (*WordGetNumSlots)(Word word);
+    std::uint16_t (*WordGetSlotFlags)(Word word, std::int32_t slot);
+    // Number of slots the character starting at slot spans; 0 when none starts there.
+    std::int32_t (*WordGetCharSpan)(Word word, std::int32_t slot);
+    // The quad of the character at slot in user space; false when there is none.
+    bool (*WordGetCharQuad)(Word word, std::int32_t slot, FixedQuad* quad);
+    std::int32_t (*WordGetNumChars)(Word word);
+    // Style of the character at a slot offset; null when there is none.
+    Style (*WordGetCharStyle)(WordFinder finder, Word word, std::int32_t offset);
+    // Slot offsets where a new style starts, in order; returns how many were written.
+    std::int32_t (*WordGetStyleTransitions)(WordFinder finder, Word word, std::int32_t* offsets,
+                                            std::int32_t maximum);
+    Font (*StyleGetFont)(Style style);
+    Fixed (*StyleGetFontSize)(Style style);
+    // Font name as stored in the document, subset tag included; same
+    // buffer contract as DocGetPathText.
+    std::size_t (*FontGetName)(Font font, char* buffer, std::size_t size);
+};
+
+// Page content elements, as far as content statistics need them.
+enum class ElementKind : std::int32_t {
+    Unknown = 0,
+    Text = 1,
+    Path = 2,
+    Image = 3,
+    Shading = 4,
+    Container = 12,
+};
+
+struct PageContentTable {
+    static constexpr const char* kName = "PagePDEContent";
+    std::uint32_t version;
+    PageContent (*PageAcquireContent)(Page page);
+    void (*ContentRelease)(PageContent content);
+    std::int32_t (*ContentGetNumElements)(PageContent content);
+    ElementKind (*ContentGetElementKind)(PageContent content, std::int32_t index);
+    // The elements inside a container element; null for any other kind. Owned by content.
+    PageContent (*ContentGetContainerContent)(PageContent content, std::int32_t index);
+};
+
+struct ViewTable {
+    static constexpr const char* kName = "AcroView";
+    std::uint32_t version;
+};
+
+enum class ValueType : std::int32_t {
+    None = 0,
+    Bool,
+    Integer,
+    Double,
+    Text,
+    Cabinet,
+    Pointer,
+};
+
+struct ExtraTable {
+    static constexpr const char* kName = "ASExtra";
+    std::uint32_t version;
+
+    // Cabinets: keyed values in insertion order. A getter whose key is
+    // missing or holds another type gives its default.
+    Cabinet (*CabinetNew)();
+    void (*CabinetDestroy)(Cabinet cabinet);
+    // Copies every key of source into destination, replacing keys already there.
+    void (*CabinetCopy)(Cabinet source, Cabinet destination);
+    ValueType (*CabinetGetType)(Cabinet cabinet, const char* key);
+    void (*CabinetRemoveKey)(Cabinet cabinet, const char* key);
+    std::int32_t (*CabinetNumKeys)(Cabinet cabinet);
+    // Key at an index in insertion order; null beyond the end.
+    const char* (*CabinetGetKeyAt)(Cabinet cabinet, std::int32_t index);
+
+    void (*CabinetPutBool)(Cabinet cabinet, const char* key, bool value);
+    bool (*CabinetGetBool)(Cabinet cabinet, const char* key, bool defaultValue);
+    void (*CabinetPutInteger)(Cabinet cabinet, const char* key, std::int32_t value);
+    std::int32_t (*CabinetGetInteger)(Cabinet cabinet, const char* key, std::int32_t defaultValue);
+    void (*CabinetPutDouble)(Cabinet cabinet, const char* key, double value);
+    double (*CabinetGetDouble)(Cabinet cabinet, const char* key, double defaultValue);
+    // Text values, given and taken as UTF-16 or in the host encoding (UTF-8).
+    // Getters return the full length in units and copy at most size - 1, terminated.
+    void (*CabinetPutText)(Cabinet cabinet, const char* key, const char16_t* text, std::size_t length);
+    std::size_t (*CabinetGetText)(Cabinet cabinet, const char* key, char16_t* buffer, std::size_t size);
+    void (*CabinetPutHostText)(Cabinet cabinet, const char* key, const char* text);
+    std::size_t (*CabinetGetHostText)(Cabinet cabinet, const char* key, char* buffer, std::size_t size);
+    // Takes ownership of value.
+    void (*CabinetPutCabinet)(Cabinet cabinet, const char* key, Cabinet value);
+    // Borrowed: owned by cabinet; null when missing or of another type.
+    Cabinet (*CabinetGetCabinet)(Cabinet cabinet, const char* key);
+    // A pointer tagged with a type name; destroy (may be null) runs when the value goes.
+    void (*CabinetPutPointer)(Cabinet cabinet, const char* key, const char* type, void* value,
+                              void (*destroy)(void*));
+    // Null when missing or tagged with another type.
+    void* (*CabinetGetPointer)(Cabinet cabinet, const char* key, const char* type);
+
+    // Streams. A memory stream starts with a copy of data (may be empty).
+    Stream (*MemoryStreamNew)(const char* data, std::size_t size);
+    void (*StreamClose)(Stream stream);
+    // The bytes written to a memory stream so far.
+    std::size_t (*MemoryStreamGetData)(Stream stream, const char** data);
+    // Reads one cabinet from the stream's current position; null when the
+    // bytes are not a cabinet.
+    Cabinet (*CabinetReadFromStream)(Stream stream);
+    // Writes the cabinet at the stream's current position.
+    void (*CabinetWriteToStream)(Cabinet cabinet, Stream stream);
+};
+
+}  // namespace sdk
