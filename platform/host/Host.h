@@ -13,4 +13,11 @@ inline constexpr std::uint32_t kHostInterfaceVersion = sdk::MakeVersion(9, 0);
 
 const sdk::CoreTable& CoreTable();
 
+// What the host's viewer offers its plug-ins; the command line and tests set it up.
+struct ViewerSettings {
+    const sdk::ProgressMonitor* progressMonitor = nullptr;
+    sdk::PageUnits pageUnits = sdk::PageUnits::Points;
+};
+ViewerSettings& ViewerState();
+
 }  // namespace host

@@ -122,14 +122,20 @@ const sdk::SupportTable& SupportTableInstance() {
     return table;
 }
 
-const sdk::CosTable& CosTableInstance() {
-    static const sdk::CosTable table{.version = sdk::MakeVersion(6, 0)};
+const sdk::ViewTable& ViewTableInstance() {
+    static const sdk::ViewTable table{
+        .version = sdk::MakeVersion(6, 0),
+        .GetDocProgressMonitor = [] { return ViewerState().progressMonitor; },
+        // Without a display there is nothing to redraw.
+        .DispatchPendingEvents = [](std::int32_t, std::int32_t) {},
+        .GetPageUnitsPreference = [] { return static_cast<std::int32_t>(ViewerState().pageUnits); },
+    };
     return table;
 }
 
-const sdk::ViewTable& ViewTableInstance() {
-    static const sdk::ViewTable table{.version = sdk::MakeVersion(6, 0)};
-    return table;
+ViewerSettings& ViewerState() {
+    static ViewerSettings settings;
+    return settings;
 }
 
 }  // namespace host

@@ -34,9 +34,31 @@ struct SupportTable {
     Fixed (*DoubleToFixed)(double value);
 };
 
+enum class CosType : std::int32_t {
+    Null = 0,
+    Boolean,
+    Integer,
+    Real,
+    Name,
+    String,
+    Array,
+    Dictionary,
+    Stream,
+};
+
 struct CosTable {
     static constexpr const char* kName = "Cos";
     std::uint32_t version;
+    // A null handle is the null object.
+    CosType (*ObjGetType)(CosObject object);
+    // The entry under key; null when missing or when object is not a dictionary.
+    CosObject (*DictGet)(CosObject object, const char* key);
+    // A name, or a string decoded from the PDF text encodings, as UTF-8; same
+    // buffer contract as ModelTable::DocGetPathText. Empty for other kinds.
+    std::size_t (*ObjGetText)(CosObject object, char* buffer, std::size_t size);
+    std::int32_t (*ObjGetInteger)(CosObject object);
+    std::int32_t (*ArrayGetLength)(CosObject object);
+    CosObject (*ArrayGet)(CosObject object, std::int32_t index);
 };
 
 struct ModelTable {
@@ -89,6 +111,51 @@ struct ModelTable {
     // Font name as stored in the document, subset tag included; same
     // buffer contract as DocGetPathText.
     std::size_t (*FontGetName)(Font font, char* buffer, std::size_t size);
+
+    // Document structure. Handles stay valid while the document is open.
+    // The name tree with that name in the catalogue's /Names; for "Dests"
+    // the catalogue's older /Dests dictionary stands in when there is no tree.
+    // Null when the document has neither.
+    NameTree (*DocGetNameTree)(Document document, const char* name);
+    // The value under a key given as UTF-8 (the host turns it into the PDF
+    // text encoding); null when missing.
+    CosObject (*NameTreeLookup)(NameTree tree, const char* key);
+
+    // The outline root (a bookmark without a title); null when there is none.
+    Bookmark (*DocGetBookmarkRoot)(Document document);
+    Bookmark (*BookmarkGetFirstChild)(Bookmark bookmark);
+    Bookmark (*BookmarkGetNext)(Bookmark bookmark);
+    bool (*BookmarkIsValid)(Bookmark bookmark);
+    // The title as UTF-16; same buffer contract as CabinetGetText.
+    std::size_t (*BookmarkGetTitle)(Bookmark bookmark, char16_t* buffer, std::size_t size);
+    // Null when the bookmark has no action. A bookmark with only a
+    // destination gives a GoTo action to it.
+    Action (*BookmarkGetAction)(Bookmark bookmark);
+
+    bool (*ActionIsValid)(Action action);
+    // The subtype's name ("GoTo", "URI", "JavaScript", …) as an atom.
+    Atom (*ActionGetSubtype)(Action action);
+    // The destination of a GoTo or GoToR action as stored: explicit or named.
+    ViewDest (*ActionGetDestination)(Action action);
+    // The action's own dictionary, for entries such as "JS".
+    CosObject (*ActionGetCosObject)(Action action);
+
+    // A destination made from an explicit destination array; null when the
+    // object is not an array.
+    ViewDest (*DestFromArray)(Document document, CosObject array);
+    // A named destination looked up in the document, an explicit one as it is.
+    ViewDest (*DestResolve)(ViewDest destination, Document document);
+    bool (*DestIsValid)(ViewDest destination);
+    // The 0-based index of the destination's page in document; a destination
+    // into another document holds the page number itself (document may then
+    // be null). -1 when the page is not in the document.
+    std::int32_t (*DestGetPageIndex)(ViewDest destination, Document document);
+
+    // The 0-based index of the first page with that label, or -1.
+    std::int32_t (*DocFindPageForLabel)(Document document, const char* label);
+    // The label of a page (its number from 1 when the document has no labels);
+    // same buffer contract as DocGetPathText.
+    std::size_t (*DocGetPageLabel)(Document document, std::int32_t pageIndex, char* buffer, std::size_t size);
 };
 
 // Page content elements, as far as content statistics need them.
@@ -112,9 +179,30 @@ struct PageContentTable {
     PageContent (*ContentGetContainerContent)(PageContent content, std::int32_t index);
 };
 
+// Receives the progress of a long operation on a document. Every member may
+// be null; data is handed back to each call.
+struct ProgressMonitor {
+    void (*BeginOperation)(void* data);
+    void (*EndOperation)(void* data);
+    void (*SetDuration)(void* data, std::int32_t duration);
+    void (*SetCurrentValue)(void* data, std::int32_t value);
+    // The text in the host encoding (UTF-8).
+    void (*SetText)(void* data, const char* text);
+    void* data;
+};
+
+// Units the user chose for measurements on pages.
+enum class PageUnits : std::int32_t { Points = 0, Inches = 1, Millimetres = 2 };
+
 struct ViewTable {
     static constexpr const char* kName = "AcroView";
     std::uint32_t version;
+    // The monitor documents report progress to; null when the host shows none.
+    const ProgressMonitor* (*GetDocProgressMonitor)();
+    // Lets the user interface redraw: handles at most that many pending paint
+    // and mouse events.
+    void (*DispatchPendingEvents)(std::int32_t maximumPaint, std::int32_t maximumMouse);
+    std::int32_t (*GetPageUnitsPreference)();
 };
 
 enum class ValueType : std::int32_t {

@@ -41,6 +41,11 @@ struct StyleRecord;
 struct FontRecord;
 struct CabinetRecord;
 struct StreamRecord;
+struct CosObjectRecord;
+struct NameTreeRecord;
+struct BookmarkRecord;
+struct ActionRecord;
+struct ViewDestRecord;
 
 using Document = DocumentRecord*;
 using Page = PageRecord*;
@@ -51,6 +56,12 @@ using Style = const StyleRecord*;
 using Font = const FontRecord*;
 using Cabinet = CabinetRecord*;
 using Stream = StreamRecord*;
+// Document structure: valid while the document is open.
+using CosObject = const CosObjectRecord*;
+using NameTree = const NameTreeRecord*;
+using Bookmark = const BookmarkRecord*;
+using Action = const ActionRecord*;
+using ViewDest = const ViewDestRecord*;
 
 // Word attribute bits the plug-in reads.
 inline constexpr std::uint16_t kWordWhiteSpaceFollows = 0x0800;

@@ -1,0 +1,501 @@
+#include "platform/host/CabinetJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/host/TextEncoding.h"
+
+namespace host {
+namespace {
+
+// ---- Writing ----
+
+class JsonWriter {
+public:
+    std::string Write(const Cabinet& cabinet) {
+        WriteObject(cabinet, 0);
+        out_ += '\n';
+        return std::move(out_);
+    }
+
+private:
+    void WriteObject(const Cabinet& cabinet, int depth) {
+        out_ += '{';
+        bool empty = true;
+        for (const Cabinet::Entry& entry : cabinet.entries()) {
+            if (std::holds_alternative<PointerValue>(entry.value)) {
+                continue;
+            }
+            out_ += empty ? "\n" : ",\n";
+            empty = false;
+            Indent(depth + 1);
+            WriteString(entry.key);
+            out_ += ": ";
+            WriteValue(entry.value, depth + 1);
+        }
+        if (!empty) {
+            out_ += '\n';
+            Indent(depth);
+        }
+        out_ += '}';
+    }
+
+    void WriteValue(const Cabinet::Value& value, int depth) {
+        std::visit(
+            [&](const auto& item) {
+                using T = std::decay_t<decltype(item)>;
+                if constexpr (std::is_same_v<T, bool>) {
+                    out_ += item ? "true" : "false";
+                } else if constexpr (std::is_same_v<T, std::int32_t>) {
+                    out_ += std::to_string(item);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    WriteDouble(item);
+                } else if constexpr (std::is_same_v<T, std::u16string>) {
+                    WriteString(Utf16ToUtf8(item));
+                } else if constexpr (std::is_same_v<T, std::unique_ptr<Cabinet>>) {
+                    WriteObject(*item, depth);
+                }
+            },
+            value);
+    }
+
+    void WriteDouble(double value) {
+        if (!std::isfinite(value)) {
+            out_ += "null";
+            return;
+        }
+        char buffer[64];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+        out_ += text;
+        // The fraction is what tells a reader this is a double and not an integer.
+        if (text.find_first_of(".e") == std::string_view::npos) {
+            out_ += ".0";
+        }
+    }
+
+    void WriteString(std::string_view text) {
+        out_ += '"';
+        std::size_t position = 0;
+        while (position < text.size()) {
+            const auto byte = static_cast<unsigned char>(text[position]);
+            if (byte >= 0x80) {
+                AppendUtf8(out_, DecodeUtf8(text, position));
+                continue;
+            }
+            ++position;
+            WriteAsciiCharacter(static_cast<char>(byte));
+        }
+        out_ += '"';
+    }
+
+    void WriteAsciiCharacter(char character) {
+        switch (character) {
+            case '"':
+                out_ += "\\\"";
+                return;
+            case '\\':
+                out_ += "\\\\";
+                return;
+            case '\n':
+                out_ += "\\n";
+                return;
+            case '\t':
+                out_ += "\\t";
+                return;
+            case '\r':
+                out_ += "\\r";
+                return;
+            case '\b':
+                out_ += "\\b";
+                return;
+            case '\f':
+                out_ += "\\f";
+                return;
+            default:
+                break;
+        }
+        if (static_cast<unsigned char>(character) < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out_ += "\\u00";
+            out_ += kHex[(character >> 4) & 0x0F];
+            out_ += kHex[character & 0x0F];
+            return;
+        }
+        out_ += character;
+    }
+
+    void Indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 2, ' '); }
+
+    std::string out_;
+};
+
+// ---- Reading ----
+
+// Thrown inside the reader only; the reader's caller gets no cabinet.
+struct Malformed {};
+
+// Collects an object's members so that a later duplicate, including one
+// that makes the key missing, costs constant time however many keys there are.
+class ObjectBuilder {
+public:
+    void Set(std::string key, std::optional<Cabinet::Value> value) {
+        const auto [found, inserted] = positions_.try_emplace(key, members_.size());
+        if (inserted) {
+            members_.emplace_back(std::move(key), std::move(value));
+        } else {
+            members_[found->second].second = std::move(value);
+        }
+    }
+
+    Cabinet Finish() && {
+        Cabinet cabinet;
+        for (auto& [key, value] : members_) {
+            if (value.has_value()) {
+                cabinet.Put(key, std::move(*value));
+            }
+        }
+        return cabinet;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<Cabinet::Value>>> members_;
+    std::unordered_map<std::string, std::size_t> positions_;
+};
+
+// Keeps its open objects and arrays on a stack of its own rather than the
+// call stack: hostile nesting is refused at kMaxJsonDepth without the parse
+// itself having come near the end of the thread's stack.
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text) : text_(text) {}
+
+    std::optional<Cabinet> Read() {
+        try {
+            constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+            if (text_.starts_with(kByteOrderMark)) {
+                position_ = kByteOrderMark.size();
+            }
+            SkipWhiteSpace();
+            Expect('{');
+            Cabinet cabinet = ReadOutermostObject();
+            SkipWhiteSpace();
+            if (position_ != text_.size()) {
+                return std::nullopt;
+            }
+            return cabinet;
+        } catch (const Malformed&) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    struct Container {
+        bool array = false;
+        ObjectBuilder members;  // objects only; array elements are checked, then dropped
+        std::string key;        // the member whose value is being read
+    };
+
+    // After the opening brace of the outermost object.
+    Cabinet ReadOutermostObject() {
+        Open(false);
+        bool justOpened = true;
+        while (true) {
+            SkipWhiteSpace();
+            const char close = open_.back().array ? ']' : '}';
+            const bool ends = justOpened ? Accept(close) : !Accept(',');
+            if (ends) {
+                if (!justOpened) {
+                    Expect(close);
+                }
+                std::optional<Cabinet::Value> closed = Close();
+                if (open_.empty()) {
+                    return std::move(*std::get<std::unique_ptr<Cabinet>>(*closed));
+                }
+                Deliver(std::move(closed));
+                justOpened = false;
+                continue;
+            }
+            if (!open_.back().array) {
+                ReadKey();
+            }
+            SkipWhiteSpace();
+            const char next = Peek();
+            if (next == '{' || next == '[') {
+                ++position_;
+                Open(next == '[');
+                justOpened = true;
+                continue;
+            }
+            Deliver(ReadScalar());
+            justOpened = false;
+        }
+    }
+
+    void Open(bool array) {
+        if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+            throw Malformed{};
+        }
+        open_.emplace_back().array = array;
+    }
+
+    // Null for an array: arrays are no cabinet values.
+    std::optional<Cabinet::Value> Close() {
+        Container container = std::move(open_.back());
+        open_.pop_back();
+        if (container.array) {
+            return std::nullopt;
+        }
+        return std::make_unique<Cabinet>(std::move(container.members).Finish());
+    }
+
+    void ReadKey() {
+        SkipWhiteSpace();
+        Expect('"');
+        open_.back().key = ReadStringBody();
+        SkipWhiteSpace();
+        Expect(':');
+    }
+
+    void Deliver(std::optional<Cabinet::Value> value) {
+        Container& container = open_.back();
+        if (!container.array && container.key.find('\0') == std::string::npos) {
+            container.members.Set(std::move(container.key), std::move(value));
+        }
+    }
+
+    // Null for JSON values that are no cabinet values.
+    std::optional<Cabinet::Value> ReadScalar() {
+        const char next = Peek();
+        switch (next) {
+            case '"':
+                ++position_;
+                return Utf8ToUtf16(ReadStringBody());
+            case 't':
+                ExpectWord("true");
+                return true;
+            case 'f':
+                ExpectWord("false");
+                return false;
+            case 'n':
+                ExpectWord("null");
+                return std::nullopt;
+            default:
+                if (next == '-' || IsDigit(next)) {
+                    return ReadNumber();
+                }
+                throw Malformed{};
+        }
+    }
+
+    // After the opening quote; the result is valid UTF-8.
+    std::string ReadStringBody() {
+        std::string out;
+        while (true) {
+            const std::size_t runStart = position_;
+            position_ = PlainRunEnd(position_);
+            out.append(text_.substr(runStart, position_ - runStart));
+            const char next = Peek();
+            ++position_;
+            if (next == '"') {
+                return out;
+            }
+            if (next == '\\') {
+                ReadEscape(out);
+            } else if (static_cast<unsigned char>(next) >= 0x80) {
+                --position_;
+                AppendUtf8(out, DecodeUtf8(text_, position_));
+            } else {
+                throw Malformed{};  // a raw control character
+            }
+        }
+    }
+
+    void ReadEscape(std::string& out) {
+        const char kind = Peek();
+        ++position_;
+        switch (kind) {
+            case '"':
+            case '\\':
+            case '/':
+                out += kind;
+                return;
+            case 'b':
+                out += '\b';
+                return;
+            case 'f':
+                out += '\f';
+                return;
+            case 'n':
+                out += '\n';
+                return;
+            case 'r':
+                out += '\r';
+                return;
+            case 't':
+                out += '\t';
+                return;
+            case 'u':
+                AppendUtf8(out, ReadUnicodeEscape());
+                return;
+            default:
+                throw Malformed{};
+        }
+    }
+
+    // After "\u". A high surrogate pairs only with an immediately following
+    // low-surrogate escape; anything else leaves it lone, and lone
+    // surrogates are not characters.
+    char32_t ReadUnicodeEscape() {
+        const char32_t unit = ReadHex4();
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return kReplacementCharacter;
+        }
+        if (unit < 0xD800 || unit > 0xDBFF) {
+            return unit;
+        }
+        if (text_.substr(position_, 2) != "\\u") {
+            return kReplacementCharacter;
+        }
+        const std::size_t pairStart = position_;
+        position_ += 2;
+        const char32_t low = ReadHex4();
+        if (low < 0xDC00 || low > 0xDFFF) {
+            position_ = pairStart;
+            return kReplacementCharacter;
+        }
+        return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+
+    char32_t ReadHex4() {
+        if (text_.size() - position_ < 4) {
+            throw Malformed{};
+        }
+        std::uint32_t value = 0;
+        const char* first = text_.data() + position_;
+        const auto [end, error] = std::from_chars(first, first + 4, value, 16);
+        if (error != std::errc() || end != first + 4) {
+            throw Malformed{};
+        }
+        position_ += 4;
+        return value;
+    }
+
+    std::optional<Cabinet::Value> ReadNumber() {
+        const std::size_t start = position_;
+        Accept('-');
+        if (!Accept('0')) {
+            ExpectDigits();
+        }
+        bool integral = true;
+        if (Accept('.')) {
+            integral = false;
+            ExpectDigits();
+        }
+        if (Accept('e') || Accept('E')) {
+            integral = false;
+            if (!Accept('+')) {
+                Accept('-');
+            }
+            ExpectDigits();
+        }
+        const char* first = text_.data() + start;
+        const char* last = text_.data() + position_;
+        if (integral) {
+            std::int32_t integer = 0;
+            if (std::from_chars(first, last, integer).ec == std::errc()) {
+                return integer;
+            }
+        }
+        double number = 0;
+        if (std::from_chars(first, last, number).ec != std::errc()) {
+            return std::nullopt;
+        }
+        return number;
+    }
+
+    void ExpectDigits() {
+        if (!IsDigit(Peek())) {
+            throw Malformed{};
+        }
+        while (position_ < text_.size() && IsDigit(text_[position_])) {
+            ++position_;
+        }
+    }
+
+    void SkipWhiteSpace() {
+        while (position_ < text_.size()) {
+            const char c = text_[position_];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+                return;
+            }
+            ++position_;
+        }
+    }
+
+    // The next byte; input that ends where more is needed is malformed.
+    char Peek() const {
+        if (position_ >= text_.size()) {
+            throw Malformed{};
+        }
+        return text_[position_];
+    }
+
+    bool Accept(char expected) {
+        if (position_ < text_.size() && text_[position_] == expected) {
+            ++position_;
+            return true;
+        }
+        return false;
+    }
+
+    void Expect(char expected) {
+        if (!Accept(expected)) {
+            throw Malformed{};
+        }
+    }
+
+    void ExpectWord(std::string_view word) {
+        if (text_.substr(position_, word.size()) != word) {
+            throw Malformed{};
+        }
+        position_ += word.size();
+    }
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // End of the run of bytes from start that a string holds as they are.
+    // Strings can be whole files, so this is kept a tight loop.
+    std::size_t PlainRunEnd(std::size_t start) const {
+        const auto* first = reinterpret_cast<const unsigned char*>(text_.data());
+        const unsigned char* next = first + start;
+        const unsigned char* end = first + text_.size();
+        while (next != end && *next >= 0x20 && *next < 0x80 && *next != '"' && *next != '\\') {
+            ++next;
+        }
+        return static_cast<std::size_t>(next - first);
+    }
+
+    std::string_view text_;
+    std::size_t position_ = 0;
+    std::vector<Container> open_;
+};
+
+}  // namespace
+
+std::string WriteCabinetJson(const Cabinet& cabinet) {
+    return JsonWriter().Write(cabinet);
+}
+
+std::optional<Cabinet> ReadCabinetJson(std::string_view text) {
+    return JsonReader(text).Read();
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The word finder: builds the words of a page from MuPDF's structured text
+// and keeps them until the page's word list is released.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/host/Documents.h"
+#include "platform/host/FontRegistry.h"
+#include "platform/host/MupdfContext.h"
+#include "platform/host/WordList.h"
+
+namespace host {
+
+class WordFinder {
+public:
+    // algorithm and options select among the host's word finders; this host
+    // has one, so they are recorded and otherwise unused.
+    WordFinder(const PdfDocument& document, std::int32_t algorithm, std::uint32_t options);
+
+    // Builds the words of the page and makes them the current list; a page
+    // already acquired is not built again.
+    std::int32_t AcquireWordList(std::int32_t pageIndex);
+    void ReleaseWordList(std::int32_t pageIndex);
+    // A word of the current list; raises when there is none at index.
+    const sdk::WordRecord& NthWord(std::int32_t index) const;
+
+    std::int32_t algorithm() const { return algorithm_; }
+    std::uint32_t options() const { return options_; }
+
+private:
+    // Kept, so that closing the document handle first leaves the finder's
+    // fonts and names working until the finder goes.
+    MupdfPtr<pdf_document> document_;
+    std::int32_t algorithm_;
+    std::uint32_t options_;
+    FontRegistry fonts_;
+    std::map<std::int32_t, std::unique_ptr<WordList>> lists_;
+    const WordList* current_ = nullptr;
+    // A released list, whose buffers the next page reuses.
+    std::unique_ptr<WordList> spare_;
+};
+
+// Fills list with the words of one page, read in one structured-text pass.
+void BuildPageWords(pdf_document* document, std::int32_t pageIndex, FontRegistry& fonts, WordList& list);
+
+}  // namespace host
+
+namespace sdk {
+struct WordFinderRecord final : host::WordFinder {
+    using WordFinder::WordFinder;
+};
+}  // namespace sdk

@@ -1,0 +1,144 @@
+// The words of one page as the word finder hands them out: flat per-page
+// arrays of words, characters, UTF-16 text and styles, reused from page to
+// page so that building a page allocates nothing once the buffers are warm.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sdk/HostTypes.h"
+
+namespace host {
+
+class WordList;
+
+// A character's corners as extracted, in the page's device space (y down).
+struct DeviceQuad {
+    float ulx, uly, urx, ury, llx, lly, lrx, lry;
+};
+
+// An affine map (x, y) -> (a x + c y + e, b x + d y + f).
+struct Transform {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
+struct UserPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// Corners in text order, in PDF user space.
+struct UserQuad {
+    UserPoint tl, tr, bl, br;
+};
+
+// A word has at most this many character slots (the count is 8 bits wide).
+inline constexpr std::int32_t kMaxSlotsPerWord = 255;
+// Slots a character outside the Basic Multilingual Plane spans: its two
+// UTF-16 units are span / 2.
+inline constexpr std::int32_t kSlotsPerPair = 4;
+
+bool IsWhiteSpace(char32_t c);
+
+}  // namespace host
+
+namespace sdk {
+
+// A character style: equal font and size share one record per page.
+struct StyleRecord {
+    const FontRecord* font;
+    float size;
+};
+
+struct WordRecord {
+    const host::WordList* list;
+    std::uint32_t firstChar;
+    std::uint32_t firstUnit;
+    std::uint16_t charCount;
+    std::uint16_t unitCount;
+    std::uint16_t slotCount;
+    std::uint16_t attributes;
+};
+
+}  // namespace sdk
+
+namespace host {
+
+class WordList {
+public:
+    std::int32_t size() const { return static_cast<std::int32_t>(words_.size()); }
+    // Null when index is outside the list.
+    const sdk::WordRecord* at(std::int32_t index) const;
+
+    // The word's text, followed in memory by a terminating 0.
+    std::u16string_view Text(const sdk::WordRecord& word) const;
+    // Slot queries answer for the character that starts at slot; a slot
+    // inside a wider character, or outside the word, has none.
+    std::uint16_t SlotFlags(const sdk::WordRecord& word, std::int32_t slot) const;
+    std::int32_t CharSpan(const sdk::WordRecord& word, std::int32_t slot) const;
+    std::optional<UserQuad> CharQuad(const sdk::WordRecord& word, std::int32_t slot) const;
+    // The style of the character that covers slot.
+    const sdk::StyleRecord* StyleAt(const sdk::WordRecord& word, std::int32_t slot) const;
+    // Writes the slots where a new style starts, at most maximum of them.
+    std::int32_t StyleTransitions(const sdk::WordRecord& word, std::int32_t* offsets,
+                                  std::int32_t maximum) const;
+
+private:
+    friend class WordListBuilder;
+
+    struct Char {
+        DeviceQuad quad;
+        std::uint32_t style;
+        std::uint8_t slot;  // offset of the character's first slot in its word
+        std::uint8_t span;
+    };
+    struct StyleKey {
+        const sdk::FontRecord* font;
+        float size;
+        friend bool operator==(const StyleKey&, const StyleKey&) = default;
+    };
+    struct StyleKeyHash {
+        std::size_t operator()(const StyleKey& key) const noexcept;
+    };
+
+    const Char* CharStartingAt(const sdk::WordRecord& word, std::int32_t slot) const;
+    const Char* CharCovering(const sdk::WordRecord& word, std::int32_t slot) const;
+
+    std::vector<sdk::WordRecord> words_;
+    std::vector<Char> chars_;
+    std::vector<char16_t> units_;
+    std::vector<sdk::StyleRecord> styles_;
+    std::unordered_map<StyleKey, std::uint32_t, StyleKeyHash> styleIndex_;
+    Transform toUser_;
+};
+
+// Fills a word list from the characters of a page, line by line in reading
+// order. White space separates words and belongs to none; a word that
+// reaches kMaxSlotsPerWord continues in a new word.
+class WordListBuilder {
+public:
+    // Empties list, keeping its buffers. deviceToUser maps the quads given
+    // to AddChar into user space.
+    WordListBuilder(WordList& list, const Transform& deviceToUser);
+
+    void BeginLine();
+    void AddChar(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size);
+    void EndLine();
+
+private:
+    void CloseWord(std::uint16_t attributes);
+    std::uint32_t InternStyle(const sdk::FontRecord* font, float size);
+
+    WordList& list_;
+    bool wordOpen_ = false;
+    std::size_t lineFirstWord_ = 0;
+    // Neighbouring characters mostly share a style: remember the last one.
+    std::optional<WordList::StyleKey> lastStyleKey_;
+    std::uint32_t lastStyle_ = 0;
+};
+
+}  // namespace host

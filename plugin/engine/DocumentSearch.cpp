@@ -1,0 +1,197 @@
+#include "plugin/engine/DocumentSearch.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "plugin/host/HostServices.h"
+#include "plugin/model/TextUtilities.h"
+
+namespace lintel {
+namespace {
+
+// Progress is reported, and the user interface may redraw, every so many pages.
+constexpr std::int32_t kProgressInterval = 4;
+// A fresh word finder every so many pages keeps the host's caches small.
+constexpr std::int32_t kWordFinderRenewal = 15;
+constexpr std::int32_t kPendingEventsPerKind = 11;
+
+// The host's document progress monitor, when it offers one.
+class CDocumentProgress {
+public:
+    CDocumentProgress() : monitor_(Host().view->GetDocProgressMonitor()) {}
+
+    void Begin(std::int32_t duration) const {
+        Call(&sdk::ProgressMonitor::BeginOperation);
+        Call(&sdk::ProgressMonitor::SetDuration, duration);
+        SetText("Searching text...");
+    }
+    void Update(std::int32_t page, std::int32_t total) const {
+        if (monitor_ == nullptr) {
+            return;
+        }
+        Call(&sdk::ProgressMonitor::SetCurrentValue, page);
+        Host().view->DispatchPendingEvents(kPendingEventsPerKind, kPendingEventsPerKind);
+        SetText("Processing page " + std::to_string(page) + " out of " + std::to_string(total));
+    }
+    void End() const { Call(&sdk::ProgressMonitor::EndOperation); }
+
+private:
+    template <typename Member, typename... Arguments>
+    void Call(Member member, Arguments... arguments) const {
+        if (monitor_ != nullptr && monitor_->*member != nullptr) {
+            (monitor_->*member)(monitor_->data, arguments...);
+        }
+    }
+    void SetText(const std::string& text) const { Call(&sdk::ProgressMonitor::SetText, text.c_str()); }
+
+    const sdk::ProgressMonitor* monitor_;
+};
+
+void PrepareRules(sdk::Document document, std::vector<CTextSearchRule>& rules) {
+    for (CTextSearchRule& rule : rules) {
+        rule.PageRange.PrepareForDocument(document);
+        rule.Pattern.Compile(rule.RegExp, rule.UseRegExp, rule.MatchCase, rule.WholeWords);
+        if (std::optional<std::u16string> format = CRegularExpression::FindFormatDirective(rule.RegExp)) {
+            rule.Format = std::move(*format);
+        }
+    }
+}
+
+// The rule's area in the page's user space; the area as stored when the page has no geometry.
+std::vector<CLocationFilter> RuleAreas(const CTextSearchRule& rule, const CTextSearcher& searcher,
+                                       sdk::Document document, std::int32_t pageIndex) {
+    std::vector<CLocationFilter> areas;
+    if (!rule.UseArea) {
+        return areas;
+    }
+    auto addArea = [&](const CAcrobatPage& page) {
+        areas.push_back({true, page.ViewToUser(rule.Area).value_or(rule.Area)});
+    };
+    HostErrorFrame([&] {
+        if (!searcher.Page().IsEmpty() && searcher.Page().PageNumber() == pageIndex) {
+            addArea(searcher.Page());
+        } else {
+            const CAcrobatPage page(Host().model->DocAcquirePage(document, pageIndex));
+            addArea(page);
+        }
+    });
+    return areas;
+}
+
+}  // namespace
+
+bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& rules, bool countLineEnds) {
+    if (!document.IsOpen() || rules.empty()) {
+        return false;
+    }
+    const sdk::Document handle = document.Handle();
+    PrepareRules(handle, rules);
+
+    CTextSearcher searcher(countLineEnds);
+    const CDocumentProgress progress;
+    std::int32_t pageCount = 0;
+    HostErrorFrame([&] { pageCount = document.PageCount(); });
+    const std::int32_t total = std::max(1, pageCount);
+
+    const bool completed = HostErrorFrame([&] {
+        progress.Begin(total);
+        searcher.Open(handle);
+        const std::u16string path = Utf8ToUtf16(document.Path());
+        CSubjectText subject;
+        for (std::int32_t page = 0; page < pageCount; ++page) {
+            if (page % kProgressInterval == 0) {
+                progress.Update(page + 1, total);
+            }
+            if (page % kWordFinderRenewal == 0 && page > 0) {
+                searcher.Close();
+                searcher.Open(handle);
+            }
+            bool built = false;
+            for (CTextSearchRule& rule : rules) {
+                if (!rule.PageRange.ContainsPage(page)) {
+                    continue;
+                }
+                if (!built) {
+                    searcher.BuildPageText(page);
+                    subject = CSubjectText(searcher.PageText());
+                    built = true;
+                }
+                const std::vector<CLocationFilter> areas = RuleAreas(rule, searcher, handle, page);
+                const std::size_t before = rule.Results.size();
+                if (rule.Pattern.IsCompiled()) {
+                    CMatchContext context{rule, path};
+                    MatchPage(searcher, subject, rule.Pattern.Expression(), RecordMatch, areas, context);
+                }
+                if (rule.StopSearchOnMatch && rule.Results.size() > before) {
+                    break;
+                }
+            }
+            if (built) {
+                searcher.EndPage(page);
+            }
+        }
+    });
+
+    HostErrorFrame([&] { searcher.Close(); });
+    HostErrorFrame([&] { progress.End(); });
+    return completed;
+}
+
+bool MatchPage(const CTextSearcher& searcher, const CSubjectText& subject, const CRegularExpression& pattern,
+               const MatchConsumer& consumer, const std::vector<CLocationFilter>& areas, CMatchContext& context) {
+    if (searcher.Document() == nullptr || searcher.WordFinder() == nullptr || !consumer) {
+        return false;
+    }
+    if (subject.empty()) {
+        return true;
+    }
+    return HostErrorFrame([&] {
+        const std::u16string& pageText = searcher.PageText();
+        std::int32_t from = 0;
+        while (const std::optional<CPatternMatch> match = pattern.FindNext(subject, from)) {
+            CLocatedRange located = searcher.LocateRange(match->start, match->length, areas);
+            for (const CTextRun& run : located.runs) {
+                located.span.start = run.start;
+                located.span.length = run.length;
+                const std::u16string_view text = std::u16string_view(pageText).substr(
+                    static_cast<std::size_t>(run.start), static_cast<std::size_t>(run.length));
+                consumer(searcher.Page(), located.span, text, pageText, context);
+            }
+            from = match->end();
+        }
+    });
+}
+
+bool RecordMatch(const CAcrobatPage& page, const CTextMatchSpan& span, std::u16string_view text,
+                 const std::u16string& /*pageText*/, CMatchContext& context) {
+    CTextSearchRule& rule = context.rule;
+    if (rule.FontFilter.IsActive()) {
+        sdk::Word tested = nullptr;
+        for (const CWordCharIndex& entry : span.entries) {
+            // Consecutive entries of one word share its answer.
+            if (entry.word == tested) {
+                continue;
+            }
+            if (!rule.FontFilter.TestWord(span.wordFinder, entry.word)) {
+                return true;
+            }
+            tested = entry.word;
+        }
+    }
+    CFindTextEntryW record{
+        .page = page.PageNumber(),
+        .text = std::u16string(text),
+        .file = context.path,
+        .rect = CTextSearcher::BoundingRect(span),
+    };
+    if (!rule.Format.empty()) {
+        if (std::optional<std::u16string> formatted = rule.Pattern.Expression().Format(rule.Format, record.text)) {
+            record.text = std::move(*formatted);
+        }
+    }
+    rule.Results.push_back(std::move(record));
+    return !rule.StopSearchOnMatch;
+}
+
+}  // namespace lintel

@@ -1,0 +1,208 @@
+#include "plugin/engine/TextSearcher.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "plugin/engine/PageGeometry.h"
+#include "plugin/host/HostServices.h"
+
+namespace lintel {
+namespace {
+
+// Most pages fit in one allocation of this many units.
+constexpr std::size_t kCharIndexGrowth = 10240;
+
+bool Contains(const sdk::FixedRect& area, const sdk::FixedRect& box) {
+    return area.left <= box.left && box.right <= area.right && box.top <= area.top && box.bottom >= area.bottom;
+}
+
+}  // namespace
+
+AreaTestResult TestAreas(const sdk::FixedQuad& quad, const std::vector<CLocationFilter>& areas) {
+    const sdk::FixedRect box = QuadBounds(quad);
+    AreaTestResult result;
+    for (std::size_t index = 0; index < areas.size(); ++index) {
+        const bool inside = Contains(areas[index].rect, box);
+        const auto number = static_cast<std::int32_t>(index);
+        if (areas[index].include) {
+            if (inside) {
+                return {true, number};
+            }
+            result.passed = false;
+        } else {
+            if (inside) {
+                return {false, number};
+            }
+            result = {true, number};
+        }
+    }
+    return result;
+}
+
+CTextSearcher::~CTextSearcher() {
+    HostErrorFrame([this] { Close(); });
+}
+
+bool CTextSearcher::Open(sdk::Document document, std::uint32_t options) {
+    Close();
+    if (document == nullptr) {
+        return false;
+    }
+    document_ = document;
+    wordFinder_ = Host().model->WordFinderCreate(document, 0, options);
+    return true;
+}
+
+void CTextSearcher::Close() {
+    const sdk::WordFinder finder = std::exchange(wordFinder_, nullptr);
+    document_ = nullptr;
+    if (finder != nullptr) {
+        Host().model->WordFinderDestroy(finder);
+    }
+}
+
+void CTextSearcher::ClearText() {
+    pageText_.clear();
+    charIndex_.clear();
+}
+
+bool CTextSearcher::BuildPageText(std::int32_t pageIndex) {
+    ClearText();
+    if (document_ == nullptr || wordFinder_ == nullptr) {
+        return false;
+    }
+    if (charIndex_.capacity() < kCharIndexGrowth) {
+        charIndex_.reserve(kCharIndexGrowth);
+        pageText_.reserve(kCharIndexGrowth);
+    }
+    return HostErrorFrame([&] {
+        const sdk::ModelTable& model = *Host().model;
+        page_.Attach(model.DocAcquirePage(document_, pageIndex));
+        const std::int32_t count = model.WordFinderAcquireWordList(wordFinder_, pageIndex);
+        for (std::int32_t index = 0; index < count; ++index) {
+            AppendWord(model.WordFinderGetNthWord(wordFinder_, index));
+        }
+    });
+}
+
+void CTextSearcher::Append(char16_t unit, const CWordCharIndex& entry) {
+    pageText_.push_back(unit);
+    charIndex_.push_back(entry);
+}
+
+void CTextSearcher::AppendSeparator(char16_t unit) { Append(unit, CWordCharIndex{}); }
+
+void CTextSearcher::AppendWord(sdk::Word word) {
+    const sdk::ModelTable& model = *Host().model;
+    const std::uint16_t attributes = model.WordGetAttributes(word);
+    std::int32_t textLength = 0;
+    const char16_t* text = model.WordGetText(word, &textLength);
+    if (text == nullptr) {
+        textLength = 0;
+    }
+    const std::int32_t slotCount = model.WordGetNumSlots(word);
+
+    std::int32_t t = 0;
+    for (std::int32_t s = 0; s < slotCount;) {
+        const std::int32_t span = model.WordGetCharSpan(word, s);
+        if (span <= 0) {
+            ++s;
+            continue;
+        }
+        const std::uint16_t flags = model.WordGetSlotFlags(word, s);
+        if ((flags & sdk::kSlotNotInText) != 0) {
+            t += 1;
+        } else {
+            const std::int32_t units = (flags & sdk::kSlotSeveralUnits) != 0 ? span / 2 : 1;
+            for (std::int32_t unit = t; unit < t + units && unit < textLength; ++unit) {
+                Append(text[unit], {word, s, text[unit]});
+            }
+            t += units;
+        }
+        s += span;
+    }
+
+    const bool spaceFollows = (attributes & sdk::kWordWhiteSpaceFollows) != 0;
+    if (spaceFollows) {
+        AppendSeparator(u' ');
+    }
+    if ((attributes & sdk::kWordLastOfLine) != 0) {
+        if (lineEnds_) {
+            AppendSeparator(u'\n');
+        } else if (!spaceFollows) {
+            AppendSeparator(u' ');
+        }
+    }
+}
+
+void CTextSearcher::EndPage(std::int32_t pageIndex) {
+    ClearText();
+    if (wordFinder_ != nullptr) {
+        Host().model->WordFinderReleaseWordList(wordFinder_, pageIndex);
+    }
+    page_.Release();
+}
+
+CLocatedRange CTextSearcher::LocateRange(std::int32_t start, std::int32_t length,
+                                         const std::vector<CLocationFilter>& areas) const {
+    struct Recorded {
+        std::int32_t position;
+        std::int32_t area;
+    };
+    CLocatedRange located;
+    located.span.wordFinder = wordFinder_;
+    std::vector<Recorded> recorded;
+    sdk::FixedQuad lastQuad{};
+
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(start) + length,
+                                                    static_cast<std::int64_t>(charIndex_.size()));
+    for (std::int64_t p64 = std::max(start, 0); p64 < end; ++p64) {
+        const auto p = static_cast<std::int32_t>(p64);
+        const CWordCharIndex& entry = charIndex_[static_cast<std::size_t>(p)];
+        if (entry.word != nullptr) {
+            sdk::FixedQuad quad{};
+            if (Host().model->WordGetCharQuad(entry.word, entry.charIndex, &quad)) {
+                lastQuad = quad;
+                const AreaTestResult test = TestAreas(quad, areas);
+                if (test.passed) {
+                    recorded.push_back({p, test.area});
+                    located.span.quads.push_back(quad);
+                    located.span.entries.push_back(entry);
+                }
+            } else {
+                recorded.push_back({p, -1});
+                located.span.quads.push_back(lastQuad);
+            }
+        } else if (!recorded.empty() && recorded.back().position == p - 1) {
+            recorded.push_back({p, recorded.back().area});
+            located.span.quads.push_back(lastQuad);
+        }
+    }
+
+    for (std::size_t index = 0; index < recorded.size(); ++index) {
+        const Recorded& current = recorded[index];
+        const bool startsRun = index == 0 || current.position - recorded[index - 1].position > 1 ||
+                               (current.area >= 0 && recorded[index - 1].area >= 0 &&
+                                current.area != recorded[index - 1].area);
+        if (startsRun) {
+            located.runs.push_back({current.position, 1});
+        } else {
+            CTextRun& run = located.runs.back();
+            run.length = current.position - run.start + 1;
+        }
+    }
+    return located;
+}
+
+sdk::FixedRect CTextSearcher::BoundingRect(const CTextMatchSpan& span) {
+    if (span.quads.empty()) {
+        return {};
+    }
+    sdk::FixedRect bounds = QuadBounds(span.quads.front());
+    for (const sdk::FixedQuad& quad : span.quads) {
+        bounds = RectUnion(bounds, QuadBounds(quad));
+    }
+    return bounds;
+}
+
+}  // namespace lintel

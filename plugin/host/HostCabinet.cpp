@@ -1,0 +1,100 @@
+#include "plugin/host/HostCabinet.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "plugin/host/HostServices.h"
+
+namespace lintel {
+namespace {
+
+const sdk::ExtraTable& Extra() { return *Host().extra; }
+
+// Reads a text through the "full length back, copy at most size - 1" contract.
+template <typename String, typename Getter>
+String ReadText(Getter&& get) {
+    String text(32, typename String::value_type{});
+    std::size_t length = get(text.data(), text.size() + 1);
+    if (length > text.size()) {
+        text.resize(length);
+        length = get(text.data(), text.size() + 1);
+    }
+    text.resize(std::min(length, text.size()));
+    return text;
+}
+
+}  // namespace
+
+bool CCabinetRef::Has(const char* key) const { return Extra().CabinetGetType(cabinet_, key) != sdk::ValueType::None; }
+
+void CCabinetRef::Remove(const char* key) const { Extra().CabinetRemoveKey(cabinet_, key); }
+
+bool CCabinetRef::GetBool(const char* key, bool defaultValue) const {
+    return Extra().CabinetGetBool(cabinet_, key, defaultValue);
+}
+
+std::int32_t CCabinetRef::GetInteger(const char* key, std::int32_t defaultValue) const {
+    return Extra().CabinetGetInteger(cabinet_, key, defaultValue);
+}
+
+double CCabinetRef::GetDouble(const char* key, double defaultValue) const {
+    return Extra().CabinetGetDouble(cabinet_, key, defaultValue);
+}
+
+std::u16string CCabinetRef::GetText(const char* key) const {
+    return ReadText<std::u16string>(
+        [&](char16_t* buffer, std::size_t size) { return Extra().CabinetGetText(cabinet_, key, buffer, size); });
+}
+
+std::string CCabinetRef::GetHostText(const char* key) const {
+    return ReadText<std::string>(
+        [&](char* buffer, std::size_t size) { return Extra().CabinetGetHostText(cabinet_, key, buffer, size); });
+}
+
+CCabinetRef CCabinetRef::GetCabinet(const char* key) const {
+    return CCabinetRef(Extra().CabinetGetCabinet(cabinet_, key));
+}
+
+void CCabinetRef::PutBool(const char* key, bool value) const { Extra().CabinetPutBool(cabinet_, key, value); }
+
+void CCabinetRef::PutInteger(const char* key, std::int32_t value) const {
+    Extra().CabinetPutInteger(cabinet_, key, value);
+}
+
+void CCabinetRef::PutDouble(const char* key, double value) const { Extra().CabinetPutDouble(cabinet_, key, value); }
+
+void CCabinetRef::PutText(const char* key, std::u16string_view value) const {
+    Extra().CabinetPutText(cabinet_, key, value.data(), value.size());
+}
+
+void CCabinetRef::PutHostText(const char* key, std::string_view value) const {
+    const std::string terminated(value);
+    Extra().CabinetPutHostText(cabinet_, key, terminated.c_str());
+}
+
+void CCabinetRef::PutCabinet(const char* key, CCabinet&& value) const {
+    Extra().CabinetPutCabinet(cabinet_, key, value.Handle());
+    value.Release();
+}
+
+CCabinet::CCabinet() : cabinet_(Extra().CabinetNew()) {}
+
+CCabinet::~CCabinet() {
+    if (cabinet_ != nullptr) {
+        HostErrorFrame([this] { Extra().CabinetDestroy(cabinet_); });
+    }
+}
+
+CCabinet::CCabinet(CCabinet&& other) noexcept : cabinet_(std::exchange(other.cabinet_, nullptr)) {}
+
+CCabinet& CCabinet::operator=(CCabinet&& other) noexcept {
+    if (this != &other) {
+        CCabinet discarded(std::move(*this));
+        cabinet_ = std::exchange(other.cabinet_, nullptr);
+    }
+    return *this;
+}
+
+sdk::Cabinet CCabinet::Release() { return std::exchange(cabinet_, nullptr); }
+
+}  // namespace lintel

@@ -1,0 +1,69 @@
+// Cabinets, the host's typed key-value containers, as the plug-in uses them:
+// CCabinetRef reads and writes one cabinet it does not own; CCabinet owns one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/sdk/HostTypes.h"
+
+namespace lintel {
+
+class CCabinet;
+
+class CCabinetRef {
+public:
+    CCabinetRef() = default;
+    explicit CCabinetRef(sdk::Cabinet cabinet) : cabinet_(cabinet) {}
+
+    sdk::Cabinet Handle() const { return cabinet_; }
+    explicit operator bool() const { return cabinet_ != nullptr; }
+
+    bool Has(const char* key) const;
+    void Remove(const char* key) const;
+
+    // Getters give the default when the key is missing or holds another type.
+    bool GetBool(const char* key, bool defaultValue) const;
+    std::int32_t GetInteger(const char* key, std::int32_t defaultValue) const;
+    double GetDouble(const char* key, double defaultValue) const;
+    std::u16string GetText(const char* key) const;
+    // A text value in the host encoding (UTF-8).
+    std::string GetHostText(const char* key) const;
+    // The sub-cabinet under key, owned by this one; empty when missing.
+    CCabinetRef GetCabinet(const char* key) const;
+
+    void PutBool(const char* key, bool value) const;
+    void PutInteger(const char* key, std::int32_t value) const;
+    void PutDouble(const char* key, double value) const;
+    void PutText(const char* key, std::u16string_view value) const;
+    void PutHostText(const char* key, std::string_view value) const;
+    // Moves the sub-cabinet into this one.
+    void PutCabinet(const char* key, CCabinet&& value) const;
+
+private:
+    sdk::Cabinet cabinet_ = nullptr;
+};
+
+class CCabinet {
+public:
+    // A new empty cabinet from the host (may raise).
+    CCabinet();
+    // Takes ownership of a cabinet the host handed over.
+    explicit CCabinet(sdk::Cabinet adopted) : cabinet_(adopted) {}
+    ~CCabinet();
+    CCabinet(const CCabinet&) = delete;
+    CCabinet& operator=(const CCabinet&) = delete;
+    CCabinet(CCabinet&& other) noexcept;
+    CCabinet& operator=(CCabinet&& other) noexcept;
+
+    CCabinetRef Ref() const { return CCabinetRef(cabinet_); }
+    sdk::Cabinet Handle() const { return cabinet_; }
+    // Gives up ownership.
+    sdk::Cabinet Release();
+
+private:
+    sdk::Cabinet cabinet_ = nullptr;
+};
+
+}  // namespace lintel

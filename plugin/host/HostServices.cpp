@@ -1,0 +1,62 @@
+#include "plugin/host/HostServices.h"
+
+#include <algorithm>
+
+namespace lintel {
+namespace {
+
+HostTables& ImportedTables() {
+    static HostTables tables;
+    return tables;
+}
+
+template <typename Table>
+bool Import(const sdk::CoreTable& core, const Table*& table) {
+    table = static_cast<const Table*>(core.GetTable(Table::kName, 0));
+    return table != nullptr;
+}
+
+// Reads a host text through the "full length back, copy at most size - 1" contract.
+template <typename Getter>
+std::string ReadHostText(Getter&& get) {
+    std::string text(64, '\0');
+    std::size_t length = get(text.data(), text.size() + 1);
+    if (length > text.size()) {
+        text.resize(length);
+        length = get(text.data(), text.size() + 1);
+    }
+    text.resize(std::min(length, text.size()));
+    return text;
+}
+
+}  // namespace
+
+bool ImportHostTables(const sdk::CoreTable& core) {
+    HostTables tables;
+    tables.core = &core;
+    const bool complete = Import(core, tables.support) && Import(core, tables.cos) &&
+                          Import(core, tables.model) && Import(core, tables.pageContent) &&
+                          Import(core, tables.view) && Import(core, tables.extra);
+    if (complete) {
+        ImportedTables() = tables;
+    }
+    return complete;
+}
+
+const HostTables& Host() { return ImportedTables(); }
+
+double HostFixedToDouble(sdk::Fixed value) { return Host().support->FixedToDouble(value); }
+
+sdk::Fixed HostDoubleToFixed(double value) { return Host().support->DoubleToFixed(value); }
+
+std::string HostDocumentPath(sdk::Document document) {
+    return ReadHostText(
+        [document](char* buffer, std::size_t size) { return Host().model->DocGetPathText(document, buffer, size); });
+}
+
+std::string HostFontName(sdk::Font font) {
+    return ReadHostText(
+        [font](char* buffer, std::size_t size) { return Host().model->FontGetName(font, buffer, size); });
+}
+
+}  // namespace lintel

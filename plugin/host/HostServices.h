@@ -1,0 +1,52 @@
+// The plug-in's one road to its host: the function tables obtained at load,
+// and the Host* operations built on them. Every operation may raise
+// sdk::HostError; callers run call sequences inside a HostErrorFrame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "platform/sdk/HostError.h"
+#include "platform/sdk/HostTables.h"
+
+namespace lintel {
+
+struct HostTables {
+    const sdk::CoreTable* core = nullptr;
+    const sdk::SupportTable* support = nullptr;
+    const sdk::CosTable* cos = nullptr;
+    const sdk::ModelTable* model = nullptr;
+    const sdk::PageContentTable* pageContent = nullptr;
+    const sdk::ViewTable* view = nullptr;
+    const sdk::ExtraTable* extra = nullptr;
+};
+
+// Obtains every table from the host's Core table. Returns false, leaving the
+// tables as they were, when the host lacks one of them.
+bool ImportHostTables(const sdk::CoreTable& core);
+
+// The imported tables; the plug-in calls nothing before ImportHostTables succeeded.
+const HostTables& Host();
+
+// Runs body and turns a host error into false. The frame of every host call
+// sequence that can raise.
+template <typename Body>
+bool HostErrorFrame(Body&& body) noexcept {
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const sdk::HostError&) {
+        return false;
+    }
+}
+
+// Basics.
+double HostFixedToDouble(sdk::Fixed value);
+sdk::Fixed HostDoubleToFixed(double value);
+
+// Documents.
+std::string HostDocumentPath(sdk::Document document);
+std::string HostFontName(sdk::Font font);
+
+}  // namespace lintel

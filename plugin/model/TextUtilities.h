@@ -1,0 +1,22 @@
+// Small text helpers shared by the records.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lintel {
+
+// Lower case for the letters A to Z only; other bytes, UTF-8 included, stay.
+std::string AsciiLower(std::string_view text);
+
+// Without spaces, tabs, line feeds, carriage returns, vertical tabs and form feeds at both ends.
+std::string TrimWhiteSpace(std::string_view text);
+
+// Every occurrence of from replaced by to, left to right, without rescanning replacements.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to);
+
+// UTF-8 to UTF-16 and back; invalid sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace lintel

@@ -1,0 +1,56 @@
+#include "plugin/host/HostServices.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/Host.h"
+
+namespace lintel {
+namespace {
+
+// A host that offers every table but one.
+const char* withheldTable = nullptr;
+
+const void* GetTableWithholding(const char* name, std::uint32_t version) {
+    if (std::strcmp(name, withheldTable) == 0) {
+        return nullptr;
+    }
+    return host::CoreTable().GetTable(name, version);
+}
+
+TEST(HostServicesTest, ImportFailsWhenTheHostLacksATableAndKeepsTheTablesItHad) {
+    ASSERT_TRUE(ImportHostTables(host::CoreTable()));
+    const HostTables before = Host();
+    for (const char* name : {"AcroSupport", "Cos", "PDModel", "PagePDEContent", "AcroView", "ASExtra"}) {
+        SCOPED_TRACE(name);
+        withheldTable = name;
+        sdk::CoreTable core = host::CoreTable();
+        core.GetTable = GetTableWithholding;
+        EXPECT_FALSE(ImportHostTables(core));
+        EXPECT_EQ(Host().model, before.model);
+        EXPECT_EQ(Host().core, before.core);
+    }
+}
+
+TEST(HostServicesTest, ErrorFrameTurnsHostErrorsIntoFalse) {
+    EXPECT_TRUE(HostErrorFrame([] {}));
+    EXPECT_FALSE(HostErrorFrame([] { throw sdk::HostError(sdk::kErrorGeneral, "raised"); }));
+}
+
+TEST(HostServicesTest, FixedPointConversions) {
+    ASSERT_TRUE(ImportHostTables(host::CoreTable()));
+    const struct {
+        double value;
+        sdk::Fixed fixed;
+    } cases[] = {{1.0, 0x10000}, {-2.5, -0x28000}, {0.5, 0x8000}, {1e12, 0x7fffffff}, {-1e12, INT32_MIN}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.value);
+        EXPECT_EQ(HostDoubleToFixed(test.value), test.fixed);
+    }
+    EXPECT_DOUBLE_EQ(HostFixedToDouble(0x18000), 1.5);
+}
+
+}  // namespace
+}  // namespace lintel
