@@ -123,12 +123,11 @@ std::int32_t WordGetNumSlots(sdk::Word word) {
     return Use(word).slotCount;
 }
 
-std::uint16_t WordGetSlotFlags(sdk::Word word, std::int32_t slot) {
-    return Use(word).list->SlotFlags(*word, slot);
-}
-
-std::int32_t WordGetCharSpan(sdk::Word word, std::int32_t slot) {
-    return Use(word).list->CharSpan(*word, slot);
+std::int32_t WordGetSlots(sdk::Word word, std::int32_t* spans, std::uint16_t* flags, std::int32_t maximum) {
+    if (spans == nullptr || flags == nullptr) {
+        maximum = 0;
+    }
+    return Use(word).list->Slots(*word, spans, flags, maximum);
 }
 
 bool WordGetCharQuad(sdk::Word word, std::int32_t slot, sdk::FixedQuad* quad) {
@@ -193,8 +192,7 @@ const sdk::ModelTable& ModelTableInstance() {
         .WordGetAttributes = WordGetAttributes,
         .WordGetText = WordGetText,
         .WordGetNumSlots = WordGetNumSlots,
-        .WordGetSlotFlags = WordGetSlotFlags,
-        .WordGetCharSpan = WordGetCharSpan,
+        .WordGetSlots = WordGetSlots,
         .WordGetCharQuad = WordGetCharQuad,
         .WordGetNumChars = WordGetNumChars,
         .WordGetCharStyle = WordGetCharStyle,

@@ -83,6 +83,21 @@ std::int32_t WordList::CharSpan(const sdk::WordRecord& word, std::int32_t slot) 
     return c != nullptr ? c->span : 0;
 }
 
+std::int32_t WordList::Slots(const sdk::WordRecord& word, std::int32_t* spans, std::uint16_t* flags,
+                             std::int32_t maximum) const {
+    const std::int32_t count = std::min<std::int32_t>(word.slotCount, std::max(maximum, 0));
+    std::fill_n(spans, count, 0);
+    std::fill_n(flags, count, std::uint16_t{0});
+    for (std::uint32_t index = word.firstChar; index < word.firstChar + word.charCount; ++index) {
+        const Char& c = chars_[index];
+        if (c.slot < count) {
+            spans[c.slot] = c.span;
+            flags[c.slot] = c.span > 1 ? sdk::kSlotSeveralUnits : 0;
+        }
+    }
+    return word.slotCount;
+}
+
 std::optional<UserQuad> WordList::CharQuad(const sdk::WordRecord& word, std::int32_t slot) const {
     const Char* c = CharStartingAt(word, slot);
     if (c == nullptr) {

@@ -81,6 +81,9 @@ public:
     std::uint16_t SlotFlags(const sdk::WordRecord& word, std::int32_t slot) const;
     std::int32_t CharSpan(const sdk::WordRecord& word, std::int32_t slot) const;
     std::optional<UserQuad> CharQuad(const sdk::WordRecord& word, std::int32_t slot) const;
+    // Span and flags of every slot, as SlotFlags and CharSpan give them one by one.
+    std::int32_t Slots(const sdk::WordRecord& word, std::int32_t* spans, std::uint16_t* flags,
+                       std::int32_t maximum) const;
     // The style of the character that covers slot.
     const sdk::StyleRecord* StyleAt(const sdk::WordRecord& word, std::int32_t slot) const;
     // Writes the slots where a new style starts, at most maximum of them.

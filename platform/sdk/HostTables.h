@@ -95,9 +95,10 @@ struct ModelTable {
     const char16_t* (*WordGetText)(Word word, std::int32_t* length);
     // Character slots: at most 255 per word.
     std::int32_t (*WordGetNumSlots)(Word word);
-    std::uint16_t (*WordGetSlotFlags)(Word word, std::int32_t slot);
-    // Number of slots the character starting at slot spans; 0 when none starts there.
-    std::int32_t (*WordGetCharSpan)(Word word, std::int32_t slot);
+    // Per slot: the number of slots the character starting there spans (0 when
+    // none starts there) and its flags. Writes at most maximum of each and
+    // returns the slot count.
+    std::int32_t (*WordGetSlots)(Word word, std::int32_t* spans, std::uint16_t* flags, std::int32_t maximum);
     // The quad of the character at slot in user space; false when there is none.
     bool (*WordGetCharQuad)(Word word, std::int32_t slot, FixedQuad* quad);
     std::int32_t (*WordGetNumChars)(Word word);

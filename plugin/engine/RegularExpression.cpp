@@ -136,6 +136,14 @@ CSubjectText::CSubjectText(std::u16string_view text) : text_(text) {
     std::size_t i = 0;
     while (i < units) {
         char32_t cp = text[i];
+        if (cp < 0x80) {
+            // Page text is mostly ASCII: one byte, one unit.
+            byteOfUnit_[i] = static_cast<std::uint32_t>(utf8_.size());
+            unitOfByte_.push_back(static_cast<std::uint32_t>(i));
+            utf8_.push_back(static_cast<char>(cp));
+            ++i;
+            continue;
+        }
         std::size_t width = 1;
         if (IsHighSurrogate(cp) && i + 1 < units && IsLowSurrogate(text[i + 1])) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);

@@ -1,6 +1,7 @@
 #include "plugin/engine/TextSearcher.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "plugin/engine/PageGeometry.h"
@@ -11,6 +12,8 @@ namespace {
 
 // Most pages fit in one allocation of this many units.
 constexpr std::size_t kCharIndexGrowth = 10240;
+// The host describes a word with at most this many character slots.
+constexpr std::int32_t kMaximumSlots = 255;
 
 bool Contains(const sdk::FixedRect& area, const sdk::FixedRect& box) {
     return area.left <= box.left && box.right <= area.right && box.top <= area.top && box.bottom >= area.bottom;
@@ -100,16 +103,20 @@ void CTextSearcher::AppendWord(sdk::Word word) {
     if (text == nullptr) {
         textLength = 0;
     }
-    const std::int32_t slotCount = model.WordGetNumSlots(word);
+    // Filled by the host up to the slot count; left uninitialised, as this runs once per word.
+    std::array<std::int32_t, kMaximumSlots> spans;
+    std::array<std::uint16_t, kMaximumSlots> slotFlags;
+    const std::int32_t slotCount =
+        std::clamp(model.WordGetSlots(word, spans.data(), slotFlags.data(), kMaximumSlots), 0, kMaximumSlots);
 
     std::int32_t t = 0;
     for (std::int32_t s = 0; s < slotCount;) {
-        const std::int32_t span = model.WordGetCharSpan(word, s);
+        const std::int32_t span = spans[static_cast<std::size_t>(s)];
         if (span <= 0) {
             ++s;
             continue;
         }
-        const std::uint16_t flags = model.WordGetSlotFlags(word, s);
+        const std::uint16_t flags = slotFlags[static_cast<std::size_t>(s)];
         if ((flags & sdk::kSlotNotInText) != 0) {
             t += 1;
         } else {

@@ -1,5 +1,6 @@
 #include "tests/engine/FakeWordHost.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -45,11 +46,14 @@ sdk::ModelTable MakeModelTable() {
         return AsFake(word).text.data();
     };
     table.WordGetNumSlots = [](sdk::Word word) { return static_cast<std::int32_t>(AsFake(word).slots.size()); };
-    table.WordGetSlotFlags = [](sdk::Word word, std::int32_t slot) {
-        return AsFake(word).slots.at(static_cast<std::size_t>(slot)).flags;
-    };
-    table.WordGetCharSpan = [](sdk::Word word, std::int32_t slot) {
-        return AsFake(word).slots.at(static_cast<std::size_t>(slot)).span;
+    table.WordGetSlots = [](sdk::Word word, std::int32_t* spans, std::uint16_t* flags, std::int32_t maximum) {
+        const std::vector<FakeSlot>& slots = AsFake(word).slots;
+        const auto count = std::min<std::size_t>(slots.size(), static_cast<std::size_t>(maximum));
+        for (std::size_t index = 0; index < count; ++index) {
+            spans[index] = slots[index].span;
+            flags[index] = slots[index].flags;
+        }
+        return static_cast<std::int32_t>(slots.size());
     };
     table.WordGetCharQuad = [](sdk::Word word, std::int32_t slot, sdk::FixedQuad* quad) {
         const std::optional<sdk::FixedQuad>& found = AsFake(word).slots.at(static_cast<std::size_t>(slot)).quad;

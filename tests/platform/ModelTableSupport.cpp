@@ -1,10 +1,6 @@
 #include "ModelTableSupport.h"
 
-#include <atomic>
-#include <chrono>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "platform/host/Host.h"
 
@@ -28,26 +24,6 @@ const sdk::PageContentTable& PageContent() {
 
 double ToDouble(sdk::Fixed value) {
     return static_cast<double>(value) / sdk::kFixedOne;
-}
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ =
-        std::filesystem::temp_directory_path() / ("lintel-platform-" + std::to_string(::getpid()) + "-" +
-                                                  std::to_string(stamp) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempFolder::Write(const std::string& name, const fixtures::PdfBuilder& builder) const {
-    const std::filesystem::path file = path_ / name;
-    builder.Save(file);
-    return file;
 }
 
 DocumentHandle OpenDocument(const std::filesystem::path& path) {

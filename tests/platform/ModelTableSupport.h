@@ -10,6 +10,7 @@
 
 #include "platform/sdk/HostTables.h"
 #include "tests/fixtures/PdfBuilder.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace platform_test {
 
@@ -18,22 +19,7 @@ const sdk::PageContentTable& PageContent();
 
 double ToDouble(sdk::Fixed value);
 
-// A folder of its own under the system's temporary folder, removed with
-// everything in it when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // Saves the builder's document under name and returns its path.
-    std::filesystem::path Write(const std::string& name, const fixtures::PdfBuilder& builder) const;
-
-private:
-    std::filesystem::path path_;
-};
+using fixtures::TempFolder;
 
 struct DocumentCloser {
     void operator()(sdk::Document document) const { Model().DocClose(document); }

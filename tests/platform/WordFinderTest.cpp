@@ -126,9 +126,12 @@ TEST(WordFinderTest, LatinCharactersTakeOneSlotEach) {
     const WordView& word = words.words().front();
     EXPECT_EQ(word.text, u"Café");
     EXPECT_EQ(Model().WordGetNumSlots(word.handle), 4);
+    std::int32_t spans[8];
+    std::uint16_t flags[8];
+    ASSERT_EQ(Model().WordGetSlots(word.handle, spans, flags, 8), 4);
     for (std::int32_t slot = 0; slot < 4; ++slot) {
-        EXPECT_EQ(Model().WordGetCharSpan(word.handle, slot), 1);
-        EXPECT_EQ(Model().WordGetSlotFlags(word.handle, slot), 0);
+        EXPECT_EQ(spans[slot], 1);
+        EXPECT_EQ(flags[slot], 0);
     }
 }
 
@@ -182,7 +185,6 @@ TEST(WordFinderTest, SlotsWithoutACharacterHaveNoQuad) {
     sdk::FixedQuad quad;
     for (const std::int32_t slot : {-1, 3, 255}) {
         EXPECT_FALSE(Model().WordGetCharQuad(word, slot, &quad)) << slot;
-        EXPECT_EQ(Model().WordGetCharSpan(word, slot), 0) << slot;
         EXPECT_EQ(Model().WordGetCharStyle(words.finder(), word, slot), nullptr) << slot;
     }
 }
