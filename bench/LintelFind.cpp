@@ -37,9 +37,10 @@ struct Options {
 };
 
 int Usage() {
-    std::cerr << "usage: lintel-find [--count] [--match-case] [--line-ends] PATTERN [PATH...]\n"
-                 "       lintel-find [--count] [--match-case] [--line-ends] (-e REGEXP | -l TEXT | -w WORD)... "
-                 "[PATH...]\n";
+    std::cerr
+        << "usage: lintel-find [--count] [--match-case] [--line-ends] PATTERN [PATH...]\n"
+           "       lintel-find [--count] [--match-case] [--line-ends] (-e REGEXP | -l TEXT | -w WORD)... "
+           "[PATH...]\n";
     return 2;
 }
 
@@ -86,7 +87,9 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     return !options.paths.empty();
 }
 
-bool IsHidden(const fs::path& path) { return path.filename().string().starts_with("."); }
+bool IsHidden(const fs::path& path) {
+    return path.filename().string().starts_with(".");
+}
 
 bool IsPdf(const fs::path& path) {
     return lintel::AsciiLower(path.extension().string()) == ".pdf";
@@ -99,7 +102,8 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
         std::error_code error;
         if (fs::is_directory(input, error)) {
             std::vector<std::string> found;
-            fs::recursive_directory_iterator walk(input, fs::directory_options::skip_permission_denied, error);
+            fs::recursive_directory_iterator walk(input, fs::directory_options::skip_permission_denied,
+                                                  error);
             for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
                 if (IsHidden(walk->path())) {
                     if (walk->is_directory(error)) {
@@ -129,9 +133,9 @@ void PrintMatches(const std::vector<CTextSearchRule>& rules, const std::vector<s
             const lintel::CFindTextEntryW& entry = results[record];
             const sdk::FixedRect& rect = entry.rect;
             std::printf("%s\tpage %d\t%s\t[%.1f %.1f %.1f %.1f]\n", lintel::Utf16ToUtf8(entry.file).c_str(),
-                        entry.page + 1, lintel::Utf16ToUtf8(entry.text).c_str(), lintel::HostFixedToDouble(rect.left),
-                        lintel::HostFixedToDouble(rect.top), lintel::HostFixedToDouble(rect.right),
-                        lintel::HostFixedToDouble(rect.bottom));
+                        entry.page + 1, lintel::Utf16ToUtf8(entry.text).c_str(),
+                        lintel::HostFixedToDouble(rect.left), lintel::HostFixedToDouble(rect.top),
+                        lintel::HostFixedToDouble(rect.right), lintel::HostFixedToDouble(rect.bottom));
         }
     }
 }
@@ -159,8 +163,8 @@ int main(int argc, char** argv) {
     for (const CTextSearchRule& rule : options.rules) {
         lintel::CRegularExpression check;
         if (!check.CompileRule(rule.RegExp, rule.UseRegExp, rule.MatchCase, rule.WholeWords)) {
-            std::cerr << "lintel-find: invalid pattern " << lintel::Utf16ToUtf8(rule.RegExp) << ": " << check.error()
-                      << "\n";
+            std::cerr << "lintel-find: invalid pattern " << lintel::Utf16ToUtf8(rule.RegExp) << ": "
+                      << check.error() << "\n";
             return 2;
         }
     }

@@ -12,6 +12,8 @@ inline pdf_obj* ToObject(sdk::CosObject object) {
     return reinterpret_cast<pdf_obj*>(const_cast<sdk::CosObjectRecord*>(object));
 }
 
-inline sdk::CosObject ToHandle(pdf_obj* object) { return reinterpret_cast<sdk::CosObject>(object); }
+inline sdk::CosObject ToHandle(pdf_obj* object) {
+    return reinterpret_cast<sdk::CosObject>(object);
+}
 
 }  // namespace host

@@ -24,7 +24,7 @@ OfferedTable Offer(const Table& table) {
 
 const OfferedTable* FindTable(const char* name) {
     static const OfferedTable offered[] = {
-        Offer(CoreTable()),          Offer(SupportTableInstance()), Offer(CosTableInstance()),
+        Offer(CoreTable()),          Offer(SupportTableInstance()),     Offer(CosTableInstance()),
         Offer(ModelTableInstance()), Offer(PageContentTableInstance()), Offer(ViewTableInstance()),
         Offer(ExtraTableInstance()),
     };
@@ -49,7 +49,9 @@ std::uint32_t GetTableVersion(const char* name) {
     return entry != nullptr ? entry->version : 0;
 }
 
-std::uint32_t GetHostVersion() { return kHostInterfaceVersion; }
+std::uint32_t GetHostVersion() {
+    return kHostInterfaceVersion;
+}
 
 // Atoms live as long as the host; a deque keeps their texts in place.
 class AtomTable {
@@ -77,10 +79,16 @@ AtomTable& Atoms() {
     return atoms;
 }
 
-sdk::Atom AtomFromString(const char* text) { return Atoms().FromString(text); }
-const char* AtomGetString(sdk::Atom atom) { return Atoms().ToString(atom); }
+sdk::Atom AtomFromString(const char* text) {
+    return Atoms().FromString(text);
+}
+const char* AtomGetString(sdk::Atom atom) {
+    return Atoms().ToString(atom);
+}
 
-double FixedToDouble(sdk::Fixed value) { return static_cast<double>(value) / sdk::kFixedOne; }
+double FixedToDouble(sdk::Fixed value) {
+    return static_cast<double>(value) / sdk::kFixedOne;
+}
 
 // Rounds to the nearest 1/65536 and saturates at the ends of the range.
 sdk::Fixed DoubleToFixed(double value) {

@@ -34,6 +34,6 @@ private:
 };
 
 // The number written in a label style: decimal, Roman or letters (A..Z, AA..ZZ, …).
-std::string FormatLabelNumber(char style, std::int32_t number);
+std::string FormatLabelNumber(char style, std::int64_t number);
 
 }  // namespace host

@@ -118,11 +118,15 @@ struct ModelTable {
     // the catalogue's older /Dests dictionary stands in when there is no tree.
     // Null when the document has neither.
     NameTree (*DocGetNameTree)(Document document, const char* name);
-    // The value under a key given as UTF-8 (the host turns it into the PDF
-    // text encoding); null when missing.
+    // The value under a key given as UTF-8; null when missing. A key of the
+    // file matches when its bytes, or the text they decode to as a PDF text
+    // string, equal it. A key missing from the "Dests" tree is also looked
+    // for in the older /Dests dictionary.
     CosObject (*NameTreeLookup)(NameTree tree, const char* key);
 
     // The outline root (a bookmark without a title); null when there is none.
+    // A bookmark has one handle however it is reached, so a walker can tell
+    // when a malformed outline leads back to a bookmark it has seen.
     Bookmark (*DocGetBookmarkRoot)(Document document);
     Bookmark (*BookmarkGetFirstChild)(Bookmark bookmark);
     Bookmark (*BookmarkGetNext)(Bookmark bookmark);

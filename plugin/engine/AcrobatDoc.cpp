@@ -8,7 +8,9 @@
 
 namespace lintel {
 
-CAcrobatDoc::~CAcrobatDoc() { Close(); }
+CAcrobatDoc::~CAcrobatDoc() {
+    Close();
+}
 
 CAcrobatDoc::CAcrobatDoc(CAcrobatDoc&& other) noexcept
     : document_(std::exchange(other.document_, nullptr)),
@@ -55,7 +57,9 @@ void CAcrobatDoc::Close() noexcept {
     attached_ = false;
 }
 
-std::string CAcrobatDoc::Path() const { return document_ != nullptr ? HostDocumentPath(document_) : std::string(); }
+std::string CAcrobatDoc::Path() const {
+    return document_ != nullptr ? HostDocumentPath(document_) : std::string();
+}
 
 std::int32_t CAcrobatDoc::PageCount() const {
     return document_ != nullptr ? Host().model->DocGetNumPages(document_) : 0;

@@ -139,7 +139,8 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
 }
 
 bool MatchPage(const CTextSearcher& searcher, const CSubjectText& subject, const CRegularExpression& pattern,
-               const MatchConsumer& consumer, const std::vector<CLocationFilter>& areas, CMatchContext& context) {
+               const MatchConsumer& consumer, const std::vector<CLocationFilter>& areas,
+               CMatchContext& context) {
     if (searcher.Document() == nullptr || searcher.WordFinder() == nullptr || !consumer) {
         return false;
     }
@@ -186,7 +187,8 @@ bool RecordMatch(const CAcrobatPage& page, const CTextMatchSpan& span, std::u16s
         .rect = CTextSearcher::BoundingRect(span),
     };
     if (!rule.Format.empty()) {
-        if (std::optional<std::u16string> formatted = rule.Pattern.Expression().Format(rule.Format, record.text)) {
+        if (std::optional<std::u16string> formatted =
+                rule.Pattern.Expression().Format(rule.Format, record.text)) {
             record.text = std::move(*formatted);
         }
     }

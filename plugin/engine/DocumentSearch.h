@@ -23,9 +23,9 @@ struct CMatchContext {
 
 // Receives one run of a match: the page, the located span (start and length
 // name the run), the run's text and the whole page text.
-using MatchConsumer = std::function<bool(const CAcrobatPage& page, const CTextMatchSpan& span,
-                                         std::u16string_view text, const std::u16string& pageText,
-                                         CMatchContext& context)>;
+using MatchConsumer =
+    std::function<bool(const CAcrobatPage& page, const CTextMatchSpan& span, std::u16string_view text,
+                       const std::u16string& pageText, CMatchContext& context)>;
 
 // False when the document is not open or there are no rules, or when the
 // host raised outside the per-page steps; results recorded before stay.
@@ -35,7 +35,8 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
 // that text), locating and handing on every run. False when the searcher is
 // not open or the host raised.
 bool MatchPage(const CTextSearcher& searcher, const CSubjectText& subject, const CRegularExpression& pattern,
-               const MatchConsumer& consumer, const std::vector<CLocationFilter>& areas, CMatchContext& context);
+               const MatchConsumer& consumer, const std::vector<CLocationFilter>& areas,
+               CMatchContext& context);
 
 // The search's consumer: applies the rule's font filter and output format and
 // appends the record. Returns false when the rule stops the search on a match.

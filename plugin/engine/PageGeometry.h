@@ -16,7 +16,9 @@ sdk::FixedRect QuadBounds(const sdk::FixedQuad& quad);
 sdk::FixedRect RectUnion(const sdk::FixedRect& a, const sdk::FixedRect& b);
 
 // Rotation is 0, 90, 180 or 270; any other value counts as 0.
-sdk::FixedRect ViewToUserRect(const sdk::FixedRect& view, const sdk::FixedRect& cropBox, std::int32_t rotation);
-sdk::FixedRect UserToViewRect(const sdk::FixedRect& user, const sdk::FixedRect& cropBox, std::int32_t rotation);
+sdk::FixedRect ViewToUserRect(const sdk::FixedRect& view, const sdk::FixedRect& cropBox,
+                              std::int32_t rotation);
+sdk::FixedRect UserToViewRect(const sdk::FixedRect& user, const sdk::FixedRect& cropBox,
+                              std::int32_t rotation);
 
 }  // namespace lintel

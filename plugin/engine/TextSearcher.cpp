@@ -16,7 +16,8 @@ constexpr std::size_t kCharIndexGrowth = 10240;
 constexpr std::int32_t kMaximumSlots = 255;
 
 bool Contains(const sdk::FixedRect& area, const sdk::FixedRect& box) {
-    return area.left <= box.left && box.right <= area.right && box.top <= area.top && box.bottom >= area.bottom;
+    return area.left <= box.left && box.right <= area.right && box.top <= area.top &&
+           box.bottom >= area.bottom;
 }
 
 }  // namespace
@@ -93,7 +94,9 @@ void CTextSearcher::Append(char16_t unit, const CWordCharIndex& entry) {
     charIndex_.push_back(entry);
 }
 
-void CTextSearcher::AppendSeparator(char16_t unit) { Append(unit, CWordCharIndex{}); }
+void CTextSearcher::AppendSeparator(char16_t unit) {
+    Append(unit, CWordCharIndex{});
+}
 
 void CTextSearcher::AppendWord(sdk::Word word) {
     const sdk::ModelTable& model = *Host().model;
@@ -188,9 +191,9 @@ CLocatedRange CTextSearcher::LocateRange(std::int32_t start, std::int32_t length
 
     for (std::size_t index = 0; index < recorded.size(); ++index) {
         const Recorded& current = recorded[index];
-        const bool startsRun = index == 0 || current.position - recorded[index - 1].position > 1 ||
-                               (current.area >= 0 && recorded[index - 1].area >= 0 &&
-                                current.area != recorded[index - 1].area);
+        const bool startsRun =
+            index == 0 || current.position - recorded[index - 1].position > 1 ||
+            (current.area >= 0 && recorded[index - 1].area >= 0 && current.area != recorded[index - 1].area);
         if (startsRun) {
             located.runs.push_back({current.position, 1});
         } else {

@@ -8,7 +8,9 @@
 namespace lintel {
 namespace {
 
-const sdk::ExtraTable& Extra() { return *Host().extra; }
+const sdk::ExtraTable& Extra() {
+    return *Host().extra;
+}
 
 // Reads a text through the "full length back, copy at most size - 1" contract.
 template <typename String, typename Getter>
@@ -25,9 +27,13 @@ String ReadText(Getter&& get) {
 
 }  // namespace
 
-bool CCabinetRef::Has(const char* key) const { return Extra().CabinetGetType(cabinet_, key) != sdk::ValueType::None; }
+bool CCabinetRef::Has(const char* key) const {
+    return Extra().CabinetGetType(cabinet_, key) != sdk::ValueType::None;
+}
 
-void CCabinetRef::Remove(const char* key) const { Extra().CabinetRemoveKey(cabinet_, key); }
+void CCabinetRef::Remove(const char* key) const {
+    Extra().CabinetRemoveKey(cabinet_, key);
+}
 
 bool CCabinetRef::GetBool(const char* key, bool defaultValue) const {
     return Extra().CabinetGetBool(cabinet_, key, defaultValue);
@@ -42,26 +48,32 @@ double CCabinetRef::GetDouble(const char* key, double defaultValue) const {
 }
 
 std::u16string CCabinetRef::GetText(const char* key) const {
-    return ReadText<std::u16string>(
-        [&](char16_t* buffer, std::size_t size) { return Extra().CabinetGetText(cabinet_, key, buffer, size); });
+    return ReadText<std::u16string>([&](char16_t* buffer, std::size_t size) {
+        return Extra().CabinetGetText(cabinet_, key, buffer, size);
+    });
 }
 
 std::string CCabinetRef::GetHostText(const char* key) const {
-    return ReadText<std::string>(
-        [&](char* buffer, std::size_t size) { return Extra().CabinetGetHostText(cabinet_, key, buffer, size); });
+    return ReadText<std::string>([&](char* buffer, std::size_t size) {
+        return Extra().CabinetGetHostText(cabinet_, key, buffer, size);
+    });
 }
 
 CCabinetRef CCabinetRef::GetCabinet(const char* key) const {
     return CCabinetRef(Extra().CabinetGetCabinet(cabinet_, key));
 }
 
-void CCabinetRef::PutBool(const char* key, bool value) const { Extra().CabinetPutBool(cabinet_, key, value); }
+void CCabinetRef::PutBool(const char* key, bool value) const {
+    Extra().CabinetPutBool(cabinet_, key, value);
+}
 
 void CCabinetRef::PutInteger(const char* key, std::int32_t value) const {
     Extra().CabinetPutInteger(cabinet_, key, value);
 }
 
-void CCabinetRef::PutDouble(const char* key, double value) const { Extra().CabinetPutDouble(cabinet_, key, value); }
+void CCabinetRef::PutDouble(const char* key, double value) const {
+    Extra().CabinetPutDouble(cabinet_, key, value);
+}
 
 void CCabinetRef::PutText(const char* key, std::u16string_view value) const {
     Extra().CabinetPutText(cabinet_, key, value.data(), value.size());
@@ -95,6 +107,8 @@ CCabinet& CCabinet::operator=(CCabinet&& other) noexcept {
     return *this;
 }
 
-sdk::Cabinet CCabinet::Release() { return std::exchange(cabinet_, nullptr); }
+sdk::Cabinet CCabinet::Release() {
+    return std::exchange(cabinet_, nullptr);
+}
 
 }  // namespace lintel

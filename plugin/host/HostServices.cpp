@@ -43,15 +43,22 @@ bool ImportHostTables(const sdk::CoreTable& core) {
     return complete;
 }
 
-const HostTables& Host() { return ImportedTables(); }
+const HostTables& Host() {
+    return ImportedTables();
+}
 
-double HostFixedToDouble(sdk::Fixed value) { return Host().support->FixedToDouble(value); }
+double HostFixedToDouble(sdk::Fixed value) {
+    return Host().support->FixedToDouble(value);
+}
 
-sdk::Fixed HostDoubleToFixed(double value) { return Host().support->DoubleToFixed(value); }
+sdk::Fixed HostDoubleToFixed(double value) {
+    return Host().support->DoubleToFixed(value);
+}
 
 std::string HostDocumentPath(sdk::Document document) {
-    return ReadHostText(
-        [document](char* buffer, std::size_t size) { return Host().model->DocGetPathText(document, buffer, size); });
+    return ReadHostText([document](char* buffer, std::size_t size) {
+        return Host().model->DocGetPathText(document, buffer, size);
+    });
 }
 
 std::string HostFontName(sdk::Font font) {

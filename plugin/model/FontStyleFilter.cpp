@@ -100,7 +100,8 @@ bool CFontStyleFilter::TestWord(sdk::WordFinder finder, sdk::Word word) const {
     return passed;
 }
 
-CFontStyleFilter::StyleRunResult CFontStyleFilter::TestStyleRuns(sdk::WordFinder finder, sdk::Word word) const {
+CFontStyleFilter::StyleRunResult CFontStyleFilter::TestStyleRuns(sdk::WordFinder finder,
+                                                                 sdk::Word word) const {
     if (!IsActive()) {
         return {true, 0, -1};
     }
@@ -109,8 +110,8 @@ CFontStyleFilter::StyleRunResult CFontStyleFilter::TestStyleRuns(sdk::WordFinder
         const sdk::ModelTable& model = *Host().model;
         std::array<std::int32_t, kMaximumStyleTransitions> offsets{};
         const std::int32_t count =
-            std::clamp(model.WordGetStyleTransitions(finder, word, offsets.data(), kMaximumStyleTransitions), 0,
-                       kMaximumStyleTransitions);
+            std::clamp(model.WordGetStyleTransitions(finder, word, offsets.data(), kMaximumStyleTransitions),
+                       0, kMaximumStyleTransitions);
         for (std::int32_t index = 0; index < count; ++index) {
             const std::int32_t offset = offsets[static_cast<std::size_t>(index)];
             const sdk::Style style = model.WordGetCharStyle(finder, word, offset);

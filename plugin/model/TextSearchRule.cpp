@@ -36,7 +36,8 @@ std::u16string DecodeNumericReferences(std::u16string_view text) {
             code = code * 10 + static_cast<std::uint32_t>(text[end] - u'0');
             ++end;
         }
-        const bool wellFormed = end > reference + 2 && end < text.size() && text[end] == u';' && code <= 0x10FFFF;
+        const bool wellFormed =
+            end > reference + 2 && end < text.size() && text[end] == u';' && code <= 0x10FFFF;
         result.append(text.substr(position, reference - position));
         if (!wellFormed) {
             result.append(u"&#");
@@ -78,15 +79,16 @@ CCompiledPattern& CCompiledPattern::operator=(const CCompiledPattern& other) {
     return *this;
 }
 
-bool CCompiledPattern::Compile(std::u16string_view expression, bool isRegexp, bool matchCase, bool wholeWords) {
+bool CCompiledPattern::Compile(std::u16string_view expression, bool isRegexp, bool matchCase,
+                               bool wholeWords) {
     settings_ = {std::u16string(expression), isRegexp, matchCase, wholeWords};
     return expression_.CompileRule(expression, isRegexp, matchCase, wholeWords);
 }
 
 std::u16string EncodeActionCode(std::u16string_view code) {
     static const std::pair<std::u16string_view, std::u16string_view> kSteps[] = {
-        {u"&", u"&amp;"},      {u"<", u"&lt;"},        {u">", u"&gt;"},
-        {u"\"", u"&quot;"},    {u"\u201C", u"&quot;"}, {u"\u201D", u"&quot;"},
+        {u"&", u"&amp;"},       {u"<", u"&lt;"},        {u">", u"&gt;"},
+        {u"\"", u"&quot;"},     {u"\u201C", u"&quot;"}, {u"\u201D", u"&quot;"},
         {u"\u2019", u"&apos;"}, {u"'", u"&apos;"},      {u"\u2014", u"-"},
     };
     std::u16string text(code);
@@ -107,7 +109,8 @@ std::u16string DecodeActionCode(std::u16string_view stored) {
     return text;
 }
 
-CTextSearchRule::CTextSearchRule(const CTextSearchRule& other) : Pattern(other.Pattern), Results(other.Results) {
+CTextSearchRule::CTextSearchRule(const CTextSearchRule& other)
+    : Pattern(other.Pattern), Results(other.Results) {
     CopyStoredFields(other);
 }
 
@@ -143,13 +146,14 @@ void CTextSearchRule::CopyStoredFields(const CTextSearchRule& other) {
 }
 
 bool CTextSearchRule::SameSettings(const CTextSearchRule& other) const {
-    return MatchCase == other.MatchCase && WholeWords == other.WholeWords && CountLineEnds == other.CountLineEnds &&
-           UseRegExp == other.UseRegExp && PageRange == other.PageRange && RegExp == other.RegExp &&
-           Format == other.Format && UserData == other.UserData && Description == other.Description &&
-           FontFilter == other.FontFilter && Area == other.Area && UseArea == other.UseArea &&
-           ActionCode == other.ActionCode && ExecuteCode == other.ExecuteCode &&
-           StopSearchOnMatch == other.StopSearchOnMatch && CopyFile == other.CopyFile &&
-           CopyFolder == other.CopyFolder && Suffix == other.Suffix && Prefix == other.Prefix;
+    return MatchCase == other.MatchCase && WholeWords == other.WholeWords &&
+           CountLineEnds == other.CountLineEnds && UseRegExp == other.UseRegExp &&
+           PageRange == other.PageRange && RegExp == other.RegExp && Format == other.Format &&
+           UserData == other.UserData && Description == other.Description && FontFilter == other.FontFilter &&
+           Area == other.Area && UseArea == other.UseArea && ActionCode == other.ActionCode &&
+           ExecuteCode == other.ExecuteCode && StopSearchOnMatch == other.StopSearchOnMatch &&
+           CopyFile == other.CopyFile && CopyFolder == other.CopyFolder && Suffix == other.Suffix &&
+           Prefix == other.Prefix;
 }
 
 void CTextSearchRule::Reset() {
@@ -237,10 +241,13 @@ std::string CTextSearchRule::AreaDescription() const {
         default:
             break;
     }
-    auto convert = [&](sdk::Fixed edge) { return RoundTo(HostFixedToDouble(edge) * unit.perPoint, unit.decimals); };
+    auto convert = [&](sdk::Fixed edge) {
+        return RoundTo(HostFixedToDouble(edge) * unit.perPoint, unit.decimals);
+    };
     std::array<char, 160> text{};
     std::snprintf(text.data(), text.size(), "Left: %4.1f, Right: %4.1f, Top: %4.1f, Bottom: %4.1f %s",
-                  convert(Area.left), convert(Area.right), convert(Area.top), convert(Area.bottom), unit.name);
+                  convert(Area.left), convert(Area.right), convert(Area.top), convert(Area.bottom),
+                  unit.name);
     return text.data();
 }
 

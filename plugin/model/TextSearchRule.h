@@ -66,7 +66,7 @@ public:
     // Run-time fields, never stored.
     CCompiledPattern Pattern;
     std::vector<CFindTextEntryW> Results;
-    std::set<std::string> FilesApplied;  // document paths the rule's actions were applied to
+    std::set<std::string> FilesApplied;    // document paths the rule's actions were applied to
     std::vector<std::string> FilesCopied;  // source, destination, source, destination, …
 
     CTextSearchRule() = default;

@@ -80,7 +80,8 @@ TEST_F(AcrobatDocTest, OpenedHereIsClosedHereAttachedIsOnlyBorrowed) {
 
 TEST_F(AcrobatDocTest, PageGeometryOfRotatedAndCroppedPages) {
     PdfBuilder builder;
-    builder.AddPage({.width = 600, .height = 800, .rotation = 90, .cropBox = fixtures::Box{50, 100, 550, 700}})
+    builder
+        .AddPage({.width = 600, .height = 800, .rotation = 90, .cropBox = fixtures::Box{50, 100, 550, 700}})
         .AddText({.x = 100, .y = 600, .text = "Inside"});
     builder.AddPage({.rotation = 270});
     CAcrobatDoc document;
@@ -116,7 +117,9 @@ TEST_F(AcrobatDocTest, PageGeometryOfRotatedAndCroppedPages) {
 TEST_F(AcrobatDocTest, PageTextFromRealWords) {
     // Two lines: "x y" and "zé".
     PdfBuilder builder;
-    builder.AddPage().AddText({.x = 72, .y = 700, .text = "x y"}).AddText({.x = 72, .y = 680, .text = "z\xC3\xA9"});
+    builder.AddPage()
+        .AddText({.x = 72, .y = 700, .text = "x y"})
+        .AddText({.x = 72, .y = 680, .text = "z\xC3\xA9"});
     CAcrobatDoc document;
     ASSERT_TRUE(document.Open(Write("lines.pdf", builder)));
 

@@ -31,10 +31,14 @@ private:
     sdk::ProgressMonitor monitor_{
         .BeginOperation = [](void* data) { Self(data).events.push_back("begin"); },
         .EndOperation = [](void* data) { Self(data).events.push_back("end"); },
-        .SetDuration = [](void* data,
-                          std::int32_t duration) { Self(data).events.push_back("duration " + std::to_string(duration)); },
-        .SetCurrentValue = [](void* data,
-                              std::int32_t value) { Self(data).events.push_back("value " + std::to_string(value)); },
+        .SetDuration =
+            [](void* data, std::int32_t duration) {
+                Self(data).events.push_back("duration " + std::to_string(duration));
+            },
+        .SetCurrentValue =
+            [](void* data, std::int32_t value) {
+                Self(data).events.push_back("value " + std::to_string(value));
+            },
         .SetText = [](void* data, const char* text) { Self(data).events.push_back(text); },
         .data = this,
     };
@@ -46,7 +50,8 @@ protected:
 
     CAcrobatDoc Open(const PdfBuilder& builder) {
         CAcrobatDoc document;
-        EXPECT_TRUE(document.Open(folder_.Write("search" + std::to_string(++files_) + ".pdf", builder).string()));
+        EXPECT_TRUE(
+            document.Open(folder_.Write("search" + std::to_string(++files_) + ".pdf", builder).string()));
         return document;
     }
 
@@ -152,7 +157,9 @@ TEST_F(DocumentSearchTest, FormatDirectiveRewritesTheFoundText) {
 TEST_F(DocumentSearchTest, AreaKeepsTheInsidePartOfAMatch) {
     // "aaa" at x 72, "bbb" at x 300 on one line.
     PdfBuilder builder;
-    builder.AddPage().AddText({.x = 72, .y = 700, .text = "aaa"}).AddText({.x = 300, .y = 700, .text = "bbb"});
+    builder.AddPage()
+        .AddText({.x = 72, .y = 700, .text = "aaa"})
+        .AddText({.x = 300, .y = 700, .text = "bbb"});
     CAcrobatDoc document = Open(builder);
 
     // Areas in view space: points from the top-left corner of the 792-point page, y down.
@@ -186,7 +193,8 @@ TEST_F(DocumentSearchTest, MatchLeavingAndReenteringTheAreaGivesTwoRecordsWithOn
     CAcrobatDoc document = Open(builder);
     std::vector<CTextSearchRule> rules = {Rule(u"one two three")};
     rules[0].UseArea = true;
-    rules[0].Area = {HostDoubleToFixed(60), HostDoubleToFixed(40), HostDoubleToFixed(200), HostDoubleToFixed(150)};
+    rules[0].Area = {HostDoubleToFixed(60), HostDoubleToFixed(40), HostDoubleToFixed(200),
+                     HostDoubleToFixed(150)};
     ASSERT_TRUE(SearchDocument(document, rules, false));
     ASSERT_EQ(Texts(rules[0]), (std::vector<std::u16string>{u"one ", u"three"}));
     EXPECT_EQ(rules[0].Results[0].rect, rules[0].Results[1].rect);
@@ -204,7 +212,8 @@ TEST_F(DocumentSearchTest, AreaOnARotatedPageIsMeasuredOnThePageAsDisplayed) {
     std::vector<CTextSearchRule> rules = {Rule(u"corner")};
     rules[0].UseArea = true;
     // View: x 0..100 from the displayed left edge, y 0..200 down from the displayed top.
-    rules[0].Area = {HostDoubleToFixed(0), HostDoubleToFixed(0), HostDoubleToFixed(100), HostDoubleToFixed(200)};
+    rules[0].Area = {HostDoubleToFixed(0), HostDoubleToFixed(0), HostDoubleToFixed(100),
+                     HostDoubleToFixed(200)};
     ASSERT_TRUE(SearchDocument(document, rules, false));
     EXPECT_EQ(Pages(rules[0]), std::vector<std::int32_t>{0});
 }
@@ -212,8 +221,16 @@ TEST_F(DocumentSearchTest, AreaOnARotatedPageIsMeasuredOnThePageAsDisplayed) {
 TEST_F(DocumentSearchTest, FontFilterChecksEveryWordOfTheMatch) {
     PdfBuilder builder;
     builder.AddPage()
-        .AddText({.x = 72, .y = 700, .font = StandardFont::Helvetica, .baseFont = "ABCDEF+Arial-BoldMT", .text = "red apple"})
-        .AddText({.x = 72, .y = 680, .font = StandardFont::Helvetica, .baseFont = "ABCDEF+Arial-BoldMT", .text = "red"})
+        .AddText({.x = 72,
+                  .y = 700,
+                  .font = StandardFont::Helvetica,
+                  .baseFont = "ABCDEF+Arial-BoldMT",
+                  .text = "red apple"})
+        .AddText({.x = 72,
+                  .y = 680,
+                  .font = StandardFont::Helvetica,
+                  .baseFont = "ABCDEF+Arial-BoldMT",
+                  .text = "red"})
         .AddText({.x = 93, .y = 680, .font = StandardFont::TimesRoman, .text = "apple"})
         .AddText({.x = 72, .y = 660, .font = StandardFont::Helvetica, .size = 20, .text = "big"});
     CAcrobatDoc document = Open(builder);
@@ -236,7 +253,9 @@ TEST_F(DocumentSearchTest, FontFilterChecksEveryWordOfTheMatch) {
 
 TEST_F(DocumentSearchTest, LineEndModeDecidesWhetherAPhraseSpansLines) {
     PdfBuilder builder;
-    builder.AddPage().AddText({.x = 72, .y = 700, .text = "end of"}).AddText({.x = 72, .y = 680, .text = "line"});
+    builder.AddPage()
+        .AddText({.x = 72, .y = 700, .text = "end of"})
+        .AddText({.x = 72, .y = 680, .text = "line"});
     CAcrobatDoc document = Open(builder);
     std::vector<CTextSearchRule> rules = {Rule(u"of line"), Rule(u"^line$")};
     ASSERT_TRUE(SearchDocument(document, rules, false));

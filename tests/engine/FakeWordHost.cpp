@@ -15,7 +15,9 @@ std::vector<FakeWord>& Words() {
     return words;
 }
 
-const FakeWord& AsFake(sdk::Word word) { return *reinterpret_cast<const FakeWord*>(word); }
+const FakeWord& AsFake(sdk::Word word) {
+    return *reinterpret_cast<const FakeWord*>(word);
+}
 
 // Stand-ins for handles the fake never dereferences.
 int documentToken;
@@ -26,7 +28,9 @@ sdk::ModelTable MakeModelTable() {
     auto* real = static_cast<const sdk::ModelTable*>(host::CoreTable().GetTable(sdk::ModelTable::kName, 0));
     sdk::ModelTable table = *real;
     table.DocGetNumPages = [](sdk::Document) { return std::int32_t{1}; };
-    table.DocAcquirePage = [](sdk::Document, std::int32_t) { return reinterpret_cast<sdk::Page>(&pageToken); };
+    table.DocAcquirePage = [](sdk::Document, std::int32_t) {
+        return reinterpret_cast<sdk::Page>(&pageToken);
+    };
     table.PageRelease = [](sdk::Page) {};
     table.PageGetNumber = [](sdk::Page) { return std::int32_t{0}; };
     table.WordFinderCreate = [](sdk::Document, std::int32_t, std::uint32_t) {
@@ -45,7 +49,9 @@ sdk::ModelTable MakeModelTable() {
         *length = static_cast<std::int32_t>(AsFake(word).text.size());
         return AsFake(word).text.data();
     };
-    table.WordGetNumSlots = [](sdk::Word word) { return static_cast<std::int32_t>(AsFake(word).slots.size()); };
+    table.WordGetNumSlots = [](sdk::Word word) {
+        return static_cast<std::int32_t>(AsFake(word).slots.size());
+    };
     table.WordGetSlots = [](sdk::Word word, std::int32_t* spans, std::uint16_t* flags, std::int32_t maximum) {
         const std::vector<FakeSlot>& slots = AsFake(word).slots;
         const auto count = std::min<std::size_t>(slots.size(), static_cast<std::size_t>(maximum));
@@ -56,7 +62,8 @@ sdk::ModelTable MakeModelTable() {
         return static_cast<std::int32_t>(slots.size());
     };
     table.WordGetCharQuad = [](sdk::Word word, std::int32_t slot, sdk::FixedQuad* quad) {
-        const std::optional<sdk::FixedQuad>& found = AsFake(word).slots.at(static_cast<std::size_t>(slot)).quad;
+        const std::optional<sdk::FixedQuad>& found =
+            AsFake(word).slots.at(static_cast<std::size_t>(slot)).quad;
         if (found) {
             *quad = *found;
         }
@@ -83,7 +90,9 @@ sdk::CoreTable MakeCoreTable() {
     return table;
 }
 
-sdk::Fixed ToFixed(double points) { return static_cast<sdk::Fixed>(points * sdk::kFixedOne); }
+sdk::Fixed ToFixed(double points) {
+    return static_cast<sdk::Fixed>(points * sdk::kFixedOne);
+}
 
 }  // namespace
 
@@ -116,8 +125,12 @@ FakeWordHost::~FakeWordHost() {
     Words().clear();
 }
 
-sdk::Document FakeWordHost::Document() const { return reinterpret_cast<sdk::Document>(&documentToken); }
+sdk::Document FakeWordHost::Document() const {
+    return reinterpret_cast<sdk::Document>(&documentToken);
+}
 
-sdk::Word FakeWordHost::WordAt(std::size_t index) const { return reinterpret_cast<sdk::Word>(&Words().at(index)); }
+sdk::Word FakeWordHost::WordAt(std::size_t index) const {
+    return reinterpret_cast<sdk::Word>(&Words().at(index));
+}
 
 }  // namespace lintel::testing

@@ -34,12 +34,16 @@ struct SeparatorCase {
 
 TEST(PageTextTest, SeparatorsBetweenWordsAndAtLineEnds) {
     const SeparatorCase cases[] = {
-        {"space then line end", {MakeWord(u"x", kSpace, 0), MakeWord(u"y", kLineEnd, 20), MakeWord(u"z", 0, 0)},
-         u"x y z", u"x y\nz"},
+        {"space then line end",
+         {MakeWord(u"x", kSpace, 0), MakeWord(u"y", kLineEnd, 20), MakeWord(u"z", 0, 0)},
+         u"x y z",
+         u"x y\nz"},
         {"both attributes", {MakeWord(u"a", kSpace | kLineEnd, 0), MakeWord(u"b", 0, 0)}, u"a b", u"a \nb"},
         {"no attributes joins words", {MakeWord(u"ab", 0, 0), MakeWord(u"cd", 0, 30)}, u"abcd", u"abcd"},
-        {"word without text keeps its separators", {MakeWord(u"a", kSpace, 0), FakeWord{u"", kLineEnd, {}}},
-         u"a  ", u"a \n"},
+        {"word without text keeps its separators",
+         {MakeWord(u"a", kSpace, 0), FakeWord{u"", kLineEnd, {}}},
+         u"a  ",
+         u"a \n"},
         {"empty page", {}, u"", u""},
     };
     for (const SeparatorCase& test : cases) {
@@ -153,7 +157,8 @@ TEST_F(LocateRangeTest, BoundingRectCoversEveryInsideCharacterOfTheWholeRange) {
     EXPECT_EQ(located.span.entries.size(), 6u);
     EXPECT_EQ(located.span.quads.size(), 7u);
     const sdk::FixedRect bounds = CTextSearcher::BoundingRect(located.span);
-    EXPECT_EQ(bounds, (sdk::FixedRect{.left = Fixed(0), .top = Fixed(710), .right = Fixed(110), .bottom = Fixed(700)}));
+    EXPECT_EQ(bounds, (sdk::FixedRect{
+                          .left = Fixed(0), .top = Fixed(710), .right = Fixed(110), .bottom = Fixed(700)}));
 }
 
 TEST_F(LocateRangeTest, EmptySpanHasAZeroRectangle) {
@@ -188,10 +193,11 @@ struct AreaCase {
 TEST(AreaTest, IncludeAndExcludeAreasInListOrder) {
     const sdk::FixedQuad quad = MakeQuad(10, 10, 20, 20);
     auto area = [](bool include, double left, double right) {
-        return CLocationFilter{include, {.left = static_cast<sdk::Fixed>(left * sdk::kFixedOne),
-                                         .top = 30 * sdk::kFixedOne,
-                                         .right = static_cast<sdk::Fixed>(right * sdk::kFixedOne),
-                                         .bottom = 0}};
+        return CLocationFilter{include,
+                               {.left = static_cast<sdk::Fixed>(left * sdk::kFixedOne),
+                                .top = 30 * sdk::kFixedOne,
+                                .right = static_cast<sdk::Fixed>(right * sdk::kFixedOne),
+                                .bottom = 0}};
     };
     const AreaCase cases[] = {
         {"no areas", {}, {true, 0}},

@@ -18,7 +18,6 @@ CFontStyleFilter Filter(bool matchName, std::string name, bool matchSize, double
     return filter;
 }
 
-
 class RuleTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ImportHostTables(host::CoreTable())); }
@@ -124,12 +123,9 @@ TEST_F(RuleTest, ActionCodeIsStoredEncodedAndReadBackDecoded) {
 
 TEST_F(RuleTest, StoredActionCodeDecoding) {
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"&#65;&#66;", u"AB"},
-        {u"&#65;x&#65;", u"AxA"},
-        {u"&#128512;", u"\U0001F600"},
-        {u"&#;&#x41;&#65", u"&#;&#x41;&#65"},
-        {u"&#38;lt;", u"<"},
-        {u"a&#11;b", u"a b"},
+        {u"&#65;&#66;", u"AB"},        {u"&#65;x&#65;", u"AxA"},
+        {u"&#128512;", u"\U0001F600"}, {u"&#;&#x41;&#65", u"&#;&#x41;&#65"},
+        {u"&#38;lt;", u"<"},           {u"a&#11;b", u"a b"},
     };
     for (const auto& [stored, decoded] : cases) {
         SCOPED_TRACE(std::string(stored.begin(), stored.end()));
