@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/sdk/HostTables.h"
 
@@ -17,6 +19,10 @@ const sdk::CoreTable& CoreTable();
 struct ViewerSettings {
     const sdk::ProgressMonitor* progressMonitor = nullptr;
     sdk::PageUnits pageUnits = sdk::PageUnits::Points;
+    // Where alerts go. Without a window a note is written to standard error
+    // and a question is answered No, so nothing waits for a person.
+    std::function<void(const std::string&)> alertNote;
+    std::function<bool(const std::string&)> alertConfirm;
 };
 ViewerSettings& ViewerState();
 

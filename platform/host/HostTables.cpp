@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -107,6 +108,20 @@ sdk::Fixed DoubleToFixed(double value) {
     return static_cast<sdk::Fixed>(scaled);
 }
 
+void AlertNote(const char* message) {
+    const std::string text = message != nullptr ? message : "";
+    if (ViewerState().alertNote) {
+        ViewerState().alertNote(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+
+bool AlertConfirm(const char* message) {
+    const std::string text = message != nullptr ? message : "";
+    return ViewerState().alertConfirm ? ViewerState().alertConfirm(text) : false;
+}
+
 }  // namespace
 
 const sdk::CoreTable& CoreTable() {
@@ -137,6 +152,8 @@ const sdk::ViewTable& ViewTableInstance() {
         // Without a display there is nothing to redraw.
         .DispatchPendingEvents = [](std::int32_t, std::int32_t) {},
         .GetPageUnitsPreference = [] { return static_cast<std::int32_t>(ViewerState().pageUnits); },
+        .AlertNote = AlertNote,
+        .AlertConfirm = AlertConfirm,
     };
     return table;
 }

@@ -208,6 +208,10 @@ struct ViewTable {
     // and mouse events.
     void (*DispatchPendingEvents)(std::int32_t maximumPaint, std::int32_t maximumMouse);
     std::int32_t (*GetPageUnitsPreference)();
+    // The host's alerts: a note with an OK button, and a question with Yes
+    // and No (true for Yes). Texts in the host encoding (UTF-8).
+    void (*AlertNote)(const char* message);
+    bool (*AlertConfirm)(const char* message);
 };
 
 enum class ValueType : std::int32_t {

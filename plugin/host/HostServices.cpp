@@ -55,6 +55,14 @@ sdk::Fixed HostDoubleToFixed(double value) {
     return Host().support->DoubleToFixed(value);
 }
 
+void HostAlertNote(const std::string& message) {
+    Host().view->AlertNote(message.c_str());
+}
+
+bool HostAlertConfirm(const std::string& message) {
+    return Host().view->AlertConfirm(message.c_str());
+}
+
 std::string HostDocumentPath(sdk::Document document) {
     return ReadHostText([document](char* buffer, std::size_t size) {
         return Host().model->DocGetPathText(document, buffer, size);

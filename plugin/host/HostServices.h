@@ -45,6 +45,11 @@ bool HostErrorFrame(Body&& body) noexcept {
 double HostFixedToDouble(sdk::Fixed value);
 sdk::Fixed HostDoubleToFixed(double value);
 
+// Alerts.
+void HostAlertNote(const std::string& message);
+// True when the user answers Yes.
+bool HostAlertConfirm(const std::string& message);
+
 // Documents.
 std::string HostDocumentPath(sdk::Document document);
 std::string HostFontName(sdk::Font font);
