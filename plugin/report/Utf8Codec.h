@@ -1,0 +1,37 @@
+// UTF-8 as the text files write and read it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lintel {
+
+// Turns UTF-16 text, handed over in pieces, into UTF-8. A surrogate pair
+// split between two pieces (text written one character at a time) still
+// becomes one four-byte character. A surrogate without its partner has no
+// UTF-8 form and is written as the replacement given.
+class CUtf8Encoder {
+public:
+    // Appends the UTF-8 form of text to out, keeping a high surrogate at the
+    // end back until the next piece; gives the number of characters replaced.
+    std::size_t Encode(std::u16string_view text, std::string& out, std::string_view replacement);
+    // Ends the text: a high surrogate still waiting for its partner is replaced.
+    std::size_t Finish(std::string& out, std::string_view replacement);
+    void Reset() { pendingHigh_ = 0; }
+
+private:
+    char16_t pendingHigh_ = 0;
+};
+
+// U+FFFD in UTF-8.
+inline constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
+
+// UTF-8 to UTF-16. Each malformed sequence (its longest valid beginning, or
+// one stray byte) becomes one U+FFFD and the next byte starts a new
+// character, so a damaged character never swallows a line end, separator or
+// quote after it. Surrogates encoded one by one in three bytes each, as
+// files written by earlier versions hold them, are decoded unchanged.
+std::u16string DecodeUtf8(std::string_view bytes);
+
+}  // namespace lintel
