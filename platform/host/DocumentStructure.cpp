@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/host/CosObjects.h"
 #include "platform/host/Documents.h"
@@ -13,10 +16,6 @@
 
 namespace host {
 namespace {
-
-// Name trees and outlines come from the file; a malformed one may loop or
-// nest without end, so every walk stops after this many nodes.
-constexpr int kMaximumNodes = 1 << 20;
 
 template <typename Handle>
 pdf_obj* Object(Handle handle) {
@@ -38,67 +37,88 @@ std::string_view StringBytes(pdf_obj* object) {
     return {pdf_to_str_buf(ctx, object), pdf_to_str_len(ctx, object)};
 }
 
-// Searches a name tree for a key given as the bytes of a PDF string. Names
-// arrays hold key, value pairs; kids narrow the search by their limits.
-pdf_obj* FindInNameTree(pdf_obj* root, std::string_view key) noexcept {
+// The object itself rather than a reference to it, so that one object has
+// one handle however it was reached.
+pdf_obj* Resolved(pdf_obj* object) noexcept {
+    return pdf_resolve_indirect_chain(Mupdf(), object);
+}
+
+// A name to look up: the bytes a file stores it as, and the text (UTF-8) it
+// stands for. Producers store the same text in different encodings, so a
+// key matches on either.
+struct LookupKey {
+    std::string_view bytes;
+    const char* text;
+};
+
+bool KeyMatches(pdf_obj* key, const LookupKey& wanted) noexcept {
     fz_context* ctx = Mupdf();
-    pdf_obj* node = root;
-    for (int visited = 0; node != nullptr && visited < kMaximumNodes; ++visited) {
+    return pdf_is_string(ctx, key) &&
+           (StringBytes(key) == wanted.bytes || std::strcmp(pdf_to_text_string(ctx, key), wanted.text) == 0);
+}
+
+// The nodes of a tree walk. Name trees come from the file and may loop, so
+// each node is visited once. Declared outside MuPDF's error frames, whose
+// errors skip destructors.
+struct TreeWalk {
+    std::vector<pdf_obj*> pending;
+    std::unordered_set<pdf_obj*> visited;
+};
+
+// Searches a whole name tree, leaves in their order. Kids are not narrowed
+// by their limits: limits order keys by their bytes, and a key may be held
+// in another encoding than the one looked for.
+pdf_obj* FindInNameTree(pdf_obj* root, const LookupKey& key, TreeWalk& walk) noexcept {
+    fz_context* ctx = Mupdf();
+    walk.pending.assign(1, root);
+    walk.visited.clear();
+    while (!walk.pending.empty()) {
+        pdf_obj* node = Resolved(walk.pending.back());
+        walk.pending.pop_back();
+        if (!pdf_is_dict(ctx, node) || !walk.visited.insert(node).second) {
+            continue;
+        }
         pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
-        if (pdf_is_array(ctx, names)) {
-            const int length = pdf_array_len(ctx, names);
-            for (int index = 0; index + 1 < length; index += 2) {
-                if (StringBytes(pdf_array_get(ctx, names, index)) == key) {
-                    return pdf_array_get(ctx, names, index + 1);
-                }
+        const int length = pdf_array_len(ctx, names);
+        for (int index = 0; index + 1 < length; index += 2) {
+            if (KeyMatches(pdf_array_get(ctx, names, index), key)) {
+                return pdf_array_get(ctx, names, index + 1);
             }
         }
         pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        pdf_obj* next = nullptr;
-        const int count = pdf_array_len(ctx, kids);
-        for (int index = 0; index < count && next == nullptr; ++index) {
-            pdf_obj* kid = pdf_array_get(ctx, kids, index);
-            pdf_obj* limits = pdf_dict_get(ctx, kid, PDF_NAME(Limits));
-            if (pdf_array_len(ctx, limits) < 2 ||
-                (StringBytes(pdf_array_get(ctx, limits, 0)) <= key && key <= StringBytes(pdf_array_get(ctx, limits, 1)))) {
-                next = kid;
-            }
+        for (int index = pdf_array_len(ctx, kids) - 1; index >= 0; --index) {
+            walk.pending.push_back(pdf_array_get(ctx, kids, index));
         }
-        if (next == node) {
-            break;
-        }
-        node = next;
     }
     return nullptr;
 }
 
-// The value under key in the document's "Dests" name tree, else in the
-// catalogue's older /Dests dictionary.
-pdf_obj* LookUp(pdf_obj* tree, const char* key) noexcept {
+// A named destination: the "Dests" name tree first, then the catalogue's
+// older /Dests dictionary, whose keys are names.
+pdf_obj* FindDestination(pdf_document* document, const LookupKey& key, TreeWalk& walk) noexcept {
     fz_context* ctx = Mupdf();
-    pdf_obj* value = nullptr;
-    pdf_obj* needle = nullptr;
-    fz_var(needle);
-    fz_var(value);
-    fz_try(ctx) {
-        needle = pdf_new_text_string(ctx, key);
-        const bool isTree = pdf_dict_get(ctx, tree, PDF_NAME(Names)) != nullptr ||
-                            pdf_dict_get(ctx, tree, PDF_NAME(Kids)) != nullptr;
-        if (isTree) {
-            value = FindInNameTree(tree, StringBytes(needle));
-        }
-        if (value == nullptr) {
-            if (pdf_document* document = pdf_get_bound_document(ctx, tree)) {
-                pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, document), PDF_NAME(Root));
-                value = pdf_dict_gets(ctx, pdf_dict_get(ctx, root, PDF_NAME(Dests)), key);
-            } else if (!isTree) {
-                value = pdf_dict_gets(ctx, tree, key);
-            }
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, document), PDF_NAME(Root));
+    pdf_obj* value = FindInNameTree(
+        pdf_dict_get(ctx, pdf_dict_get(ctx, root, PDF_NAME(Names)), PDF_NAME(Dests)), key, walk);
+    return value != nullptr ? value : pdf_dict_gets(ctx, pdf_dict_get(ctx, root, PDF_NAME(Dests)), key.text);
+}
+
+// The value under key in a tree DocGetNameTree gave out. Only the document's
+// destinations have the older dictionary to fall back on.
+pdf_obj* LookUp(pdf_obj* tree, const char* key, TreeWalk& walk) noexcept {
+    fz_context* ctx = Mupdf();
+    const LookupKey wanted{key, key};
+    pdf_obj* node = Resolved(tree);
+    if (pdf_document* document = pdf_get_bound_document(ctx, node)) {
+        pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, document), PDF_NAME(Root));
+        pdf_obj* destinationsTree =
+            pdf_dict_get(ctx, pdf_dict_get(ctx, root, PDF_NAME(Names)), PDF_NAME(Dests));
+        if (node == Resolved(destinationsTree) ||
+            node == Resolved(pdf_dict_get(ctx, root, PDF_NAME(Dests)))) {
+            return FindDestination(document, wanted, walk);
         }
     }
-    fz_always(ctx) { pdf_drop_obj(ctx, needle); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return value;
+    return FindInNameTree(node, wanted, walk);
 }
 
 std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
@@ -132,7 +152,8 @@ sdk::CosObject NameTreeLookup(sdk::NameTree tree, const char* key) {
         return nullptr;
     }
     pdf_obj* root = Object(tree);
-    return ToHandle(Guarded([root, key]() noexcept { return LookUp(root, key); }));
+    TreeWalk walk;
+    return ToHandle(Guarded([root, key, &walk]() noexcept { return LookUp(root, key, walk); }));
 }
 
 sdk::Bookmark DocGetBookmarkRoot(sdk::Document document) {
@@ -141,7 +162,7 @@ sdk::Bookmark DocGetBookmarkRoot(sdk::Document document) {
     }
     pdf_obj* catalog = Catalog(document);
     return As<sdk::Bookmark>(Guarded([catalog]() noexcept {
-        pdf_obj* outlines = pdf_dict_get(Mupdf(), catalog, PDF_NAME(Outlines));
+        pdf_obj* outlines = Resolved(pdf_dict_get(Mupdf(), catalog, PDF_NAME(Outlines)));
         return pdf_is_dict(Mupdf(), outlines) ? outlines : nullptr;
     }));
 }
@@ -149,7 +170,7 @@ sdk::Bookmark DocGetBookmarkRoot(sdk::Document document) {
 sdk::Bookmark BookmarkGetFirstChild(sdk::Bookmark bookmark) {
     pdf_obj* item = Object(bookmark);
     return As<sdk::Bookmark>(Guarded([item]() noexcept {
-        pdf_obj* first = pdf_dict_get(Mupdf(), item, PDF_NAME(First));
+        pdf_obj* first = Resolved(pdf_dict_get(Mupdf(), item, PDF_NAME(First)));
         return pdf_is_dict(Mupdf(), first) ? first : nullptr;
     }));
 }
@@ -157,7 +178,7 @@ sdk::Bookmark BookmarkGetFirstChild(sdk::Bookmark bookmark) {
 sdk::Bookmark BookmarkGetNext(sdk::Bookmark bookmark) {
     pdf_obj* item = Object(bookmark);
     return As<sdk::Bookmark>(Guarded([item]() noexcept {
-        pdf_obj* next = pdf_dict_get(Mupdf(), item, PDF_NAME(Next));
+        pdf_obj* next = Resolved(pdf_dict_get(Mupdf(), item, PDF_NAME(Next)));
         return pdf_is_dict(Mupdf(), next) ? next : nullptr;
     }));
 }
@@ -239,11 +260,17 @@ sdk::ViewDest DestResolve(sdk::ViewDest destination, sdk::Document document) {
         return nullptr;
     }
     pdf_document* pdf = document->get();
-    return As<sdk::ViewDest>(Guarded([object, pdf]() noexcept -> pdf_obj* {
+    TreeWalk walk;
+    // Named destinations are found the way NameTreeLookup finds them, so a
+    // bookmark and a "Dests" look-up agree on where a name leads.
+    return As<sdk::ViewDest>(Guarded([object, pdf, &walk]() noexcept -> pdf_obj* {
         fz_context* ctx = Mupdf();
         pdf_obj* resolved = object;
-        if (pdf_is_name(ctx, object) || pdf_is_string(ctx, object)) {
-            resolved = pdf_lookup_dest(ctx, pdf, object);
+        if (pdf_is_name(ctx, object)) {
+            const char* name = pdf_to_name(ctx, object);
+            resolved = FindDestination(pdf, {name, name}, walk);
+        } else if (pdf_is_string(ctx, object)) {
+            resolved = FindDestination(pdf, {StringBytes(object), pdf_to_text_string(ctx, object)}, walk);
         }
         if (pdf_is_dict(ctx, resolved)) {
             resolved = pdf_dict_get(ctx, resolved, PDF_NAME(D));

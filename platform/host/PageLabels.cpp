@@ -71,6 +71,13 @@ void CollectRanges(pdf_obj* root, TreeWalk& walk, std::vector<PageLabels::Range>
 }  // namespace
 
 std::string FormatLabelNumber(char style, std::int64_t number) {
+    // Roman numerals and letters grow with the number; a file asking for
+    // label two billion must not make every label megabytes long, so such
+    // numbers are written in digits.
+    constexpr std::int64_t kLargestSpelledNumber = 100'000;
+    if (number > kLargestSpelledNumber && style != 'D' && style != 0) {
+        return std::to_string(number);
+    }
     switch (style) {
         case 'D':
             return std::to_string(number);

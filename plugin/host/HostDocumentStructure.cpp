@@ -1,6 +1,7 @@
 #include "plugin/host/HostDocumentStructure.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "plugin/host/HostServices.h"
@@ -8,8 +9,12 @@
 namespace lintel {
 namespace {
 
-const sdk::ModelTable& Model() { return *Host().model; }
-const sdk::CosTable& Cos() { return *Host().cos; }
+const sdk::ModelTable& Model() {
+    return *Host().model;
+}
+const sdk::CosTable& Cos() {
+    return *Host().cos;
+}
 
 char16_t FoldCase(char16_t c) {
     if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
@@ -36,7 +41,18 @@ std::u16string BookmarkTitle(sdk::Bookmark bookmark) {
 }
 
 std::string ObjectText(sdk::CosObject object) {
-    return ReadText<char>([&](char* buffer, std::size_t size) { return Cos().ObjGetText(object, buffer, size); });
+    return ReadText<char>(
+        [&](char* buffer, std::size_t size) { return Cos().ObjGetText(object, buffer, size); });
+}
+
+// The page of a destination in its own document; nothing when the
+// destination is broken or its page is not part of the document.
+std::optional<std::int32_t> PageInDocument(sdk::Document document, sdk::ViewDest destination) {
+    if (destination == nullptr || !Model().DestIsValid(destination)) {
+        return std::nullopt;
+    }
+    const std::int32_t page = Model().DestGetPageIndex(destination, document);
+    return page >= 0 ? std::optional<std::int32_t>(page) : std::nullopt;
 }
 
 }  // namespace
@@ -68,19 +84,19 @@ std::optional<sdk::CosObject> HostNamedDestinationArray(sdk::Document document, 
 }
 
 std::optional<std::int32_t> HostDestinationArrayPage(sdk::Document document, sdk::CosObject array) {
-    const sdk::ViewDest destination = Model().DestFromArray(document, array);
-    if (destination == nullptr || !Model().DestIsValid(destination)) {
-        return std::nullopt;
-    }
-    return Model().DestGetPageIndex(destination, document);
+    return PageInDocument(document, Model().DestFromArray(document, array));
 }
 
 sdk::Bookmark HostFindBookmark(sdk::Document document, const std::u16string& title) {
     // Depth first, each bookmark before its children, the root first; an
     // explicit stack keeps a deep outline from exhausting the call stack.
+    // A malformed outline may lead back to a bookmark already seen (through
+    // /Next or /First); each is taken once, so such a file cannot hang us.
     std::vector<sdk::Bookmark> pending;
+    std::unordered_set<sdk::Bookmark> seen;
     if (const sdk::Bookmark root = Model().DocGetBookmarkRoot(document)) {
         pending.push_back(root);
+        seen.insert(root);
     }
     while (!pending.empty()) {
         const sdk::Bookmark bookmark = pending.back();
@@ -89,8 +105,8 @@ sdk::Bookmark HostFindBookmark(sdk::Document document, const std::u16string& tit
             return bookmark;
         }
         std::vector<sdk::Bookmark> children;
-        for (sdk::Bookmark child = Model().BookmarkGetFirstChild(bookmark); child != nullptr;
-             child = Model().BookmarkGetNext(child)) {
+        for (sdk::Bookmark child = Model().BookmarkGetFirstChild(bookmark);
+             child != nullptr && seen.insert(child).second; child = Model().BookmarkGetNext(child)) {
             children.push_back(child);
         }
         pending.insert(pending.end(), children.rbegin(), children.rend());
@@ -98,11 +114,17 @@ sdk::Bookmark HostFindBookmark(sdk::Document document, const std::u16string& tit
     return nullptr;
 }
 
-bool HostBookmarkIsValid(sdk::Bookmark bookmark) { return Model().BookmarkIsValid(bookmark); }
+bool HostBookmarkIsValid(sdk::Bookmark bookmark) {
+    return Model().BookmarkIsValid(bookmark);
+}
 
-sdk::Action HostBookmarkAction(sdk::Bookmark bookmark) { return Model().BookmarkGetAction(bookmark); }
+sdk::Action HostBookmarkAction(sdk::Bookmark bookmark) {
+    return Model().BookmarkGetAction(bookmark);
+}
 
-bool HostActionIsValid(sdk::Action action) { return Model().ActionIsValid(action); }
+bool HostActionIsValid(sdk::Action action) {
+    return Model().ActionIsValid(action);
+}
 
 std::string HostActionSubtype(sdk::Action action) {
     const char* subtype = Host().core->AtomGetString(Model().ActionGetSubtype(action));
@@ -110,11 +132,7 @@ std::string HostActionSubtype(sdk::Action action) {
 }
 
 std::optional<std::int32_t> HostActionDestinationPage(sdk::Document document, sdk::Action action) {
-    const sdk::ViewDest destination = Model().DestResolve(Model().ActionGetDestination(action), document);
-    if (destination == nullptr || !Model().DestIsValid(destination)) {
-        return std::nullopt;
-    }
-    return Model().DestGetPageIndex(destination, document);
+    return PageInDocument(document, Model().DestResolve(Model().ActionGetDestination(action), document));
 }
 
 std::optional<std::int32_t> HostActionRemotePageNumber(sdk::Action action) {

@@ -15,7 +15,9 @@
 namespace lintel {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The decimal integer at the start of text: an optional "-" and the digits
 // after it. Values beyond 32 bits saturate, so they stay beyond every page count.
@@ -23,7 +25,8 @@ std::int64_t LeadingInteger(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
     std::int64_t value = 0;
     for (std::size_t index = negative ? 1 : 0; index < text.size() && IsDigit(text[index]); ++index) {
-        value = std::min<std::int64_t>(value * 10 + (text[index] - '0'), std::numeric_limits<std::int32_t>::max());
+        value = std::min<std::int64_t>(value * 10 + (text[index] - '0'),
+                                       std::numeric_limits<std::int32_t>::max());
     }
     return negative ? -value : value;
 }
@@ -145,10 +148,11 @@ std::string CPageRange::Summary() const {
     if (PageSelection == kCurrentPage) {
         summary = "Process Only Current Page";
     } else if (PageSelection == kPagesFromFirstToLast) {
-        const std::string first = !FirstPageExpression.empty() ? FirstPageExpression : std::to_string(FirstPage + 1);
+        const std::string first =
+            !FirstPageExpression.empty() ? FirstPageExpression : std::to_string(FirstPage + 1);
         const std::string last = !LastPageExpression.empty() ? LastPageExpression
-                                 : LastPage < 0               ? std::string("Last Page")
-                                                              : std::to_string(LastPage + 1);
+                                 : LastPage < 0              ? std::string("Last Page")
+                                                             : std::to_string(LastPage + 1);
         summary = "Process Pages: " + first + " to " + last;
     } else {
         summary = "Process All Pages";
@@ -175,7 +179,8 @@ std::string CPageRange::LastPageText() const {
     return LastPage < 0 ? "Last" : std::to_string(LastPage + 1);
 }
 
-std::optional<std::int32_t> CPageRange::ResolveReference(sdk::Document document, const std::string& reference) {
+std::optional<std::int32_t> CPageRange::ResolveReference(sdk::Document document,
+                                                         const std::string& reference) {
     std::int32_t pageCount = 0;
     if (!HostErrorFrame([&] { pageCount = Host().model->DocGetNumPages(document); })) {
         return std::nullopt;
@@ -184,7 +189,8 @@ std::optional<std::int32_t> CPageRange::ResolveReference(sdk::Document document,
     if (lowered == "last") {
         return pageCount - 1;
     }
-    if (lowered == "beforefirst" || lowered == "before first" || lowered == "asfirst" || lowered == "before") {
+    if (lowered == "beforefirst" || lowered == "before first" || lowered == "asfirst" ||
+        lowered == "before") {
         return -1;
     }
     if (lowered.starts_with("d:")) {
@@ -284,7 +290,8 @@ bool CPageRange::PrepareForDocument(sdk::Document document) {
         valid = true;
         return true;
     }
-    auto resolve = [document](const std::string& expression, std::int32_t current) -> std::optional<std::int32_t> {
+    auto resolve = [document](const std::string& expression,
+                              std::int32_t current) -> std::optional<std::int32_t> {
         const std::string trimmed = TrimWhiteSpace(expression);
         return trimmed.empty() ? std::optional<std::int32_t>(current) : ResolveReference(document, trimmed);
     };
