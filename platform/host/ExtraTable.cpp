@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/host/Cabinet.h"
 #include "platform/host/CabinetJson.h"
+#include "platform/host/OwnedHandles.h"
+#include "platform/host/StreamHandles.h"
 #include "platform/host/Streams.h"
 #include "platform/host/TableInstances.h"
 #include "platform/host/TextEncoding.h"
@@ -25,38 +26,10 @@ namespace {
     throw sdk::HostError(code, message);
 }
 
-// Objects whose handles their callers own. Only these may be destroyed, and
-// only cabinets among them may be put into another cabinet; a sub-cabinet's
-// borrowed handle is usable but never here, so misusing it raises instead of
-// freeing memory twice.
-template <typename T>
-class OwnedHandles {
-public:
-    T* Adopt(std::unique_ptr<T> object) {
-        owned_.insert(object.get());
-        return object.release();
-    }
-
-    std::unique_ptr<T> Take(T* object) {
-        if (owned_.erase(object) == 0) {
-            Raise(sdk::kErrorBadHandle, "the handle is not one its caller owns");
-        }
-        return std::unique_ptr<T>(object);
-    }
-
-    bool Contains(const T* object) const { return owned_.contains(object); }
-
-private:
-    std::unordered_set<const T*> owned_;
-};
-
+// Only cabinets the caller owns may be put into another cabinet; a
+// sub-cabinet's borrowed handle is usable but never among them.
 OwnedHandles<Cabinet>& OwnedCabinets() {
     static OwnedHandles<Cabinet> handles;
-    return handles;
-}
-
-OwnedHandles<Stream>& OpenStreams() {
-    static OwnedHandles<Stream> handles;
     return handles;
 }
 
@@ -299,7 +272,7 @@ sdk::Stream MemoryStreamNew(const char* data, std::size_t size) {
         Raise(sdk::kErrorGeneral, "null data with a non-zero size");
     }
     std::string bytes = size == 0 ? std::string() : std::string(data, size);
-    return ToHandle(OpenStreams().Adopt(std::make_unique<MemoryStream>(std::move(bytes))));
+    return OpenStreamHandle(std::make_unique<MemoryStream>(std::move(bytes)));
 }
 
 void StreamClose(sdk::Stream stream) {
@@ -331,6 +304,15 @@ void CabinetWriteToStream(sdk::Cabinet cabinet, sdk::Stream stream) {
 }
 
 }  // namespace
+
+OwnedHandles<Stream>& OpenStreams() {
+    static OwnedHandles<Stream> handles;
+    return handles;
+}
+
+sdk::Stream OpenStreamHandle(std::unique_ptr<Stream> stream) {
+    return ToHandle(OpenStreams().Adopt(std::move(stream)));
+}
 
 const sdk::ExtraTable& ExtraTableInstance() {
     static const sdk::ExtraTable table{

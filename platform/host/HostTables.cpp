@@ -1,8 +1,6 @@
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -87,27 +85,6 @@ const char* AtomGetString(sdk::Atom atom) {
     return Atoms().ToString(atom);
 }
 
-double FixedToDouble(sdk::Fixed value) {
-    return static_cast<double>(value) / sdk::kFixedOne;
-}
-
-// Rounds to the nearest 1/65536 and saturates at the ends of the range.
-sdk::Fixed DoubleToFixed(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    const double scaled = std::round(value * sdk::kFixedOne);
-    constexpr double kMax = std::numeric_limits<sdk::Fixed>::max();
-    constexpr double kMin = std::numeric_limits<sdk::Fixed>::min();
-    if (scaled >= kMax) {
-        return std::numeric_limits<sdk::Fixed>::max();
-    }
-    if (scaled <= kMin) {
-        return std::numeric_limits<sdk::Fixed>::min();
-    }
-    return static_cast<sdk::Fixed>(scaled);
-}
-
 void AlertNote(const char* message) {
     const std::string text = message != nullptr ? message : "";
     if (ViewerState().alertNote) {
@@ -132,15 +109,6 @@ const sdk::CoreTable& CoreTable() {
         .GetHostVersion = GetHostVersion,
         .AtomFromString = AtomFromString,
         .AtomGetString = AtomGetString,
-    };
-    return table;
-}
-
-const sdk::SupportTable& SupportTableInstance() {
-    static const sdk::SupportTable table{
-        .version = sdk::MakeVersion(8, 0),
-        .FixedToDouble = FixedToDouble,
-        .DoubleToFixed = DoubleToFixed,
     };
     return table;
 }

@@ -46,6 +46,8 @@ struct NameTreeRecord;
 struct BookmarkRecord;
 struct ActionRecord;
 struct ViewDestRecord;
+struct PathRecord;
+struct FileRecord;
 
 using Document = DocumentRecord*;
 using Page = PageRecord*;
@@ -62,6 +64,25 @@ using NameTree = const NameTreeRecord*;
 using Bookmark = const BookmarkRecord*;
 using Action = const ActionRecord*;
 using ViewDest = const ViewDestRecord*;
+// Files: a path names an item of the file system; a file is one opened on a path.
+using Path = PathRecord*;
+using File = FileRecord*;
+
+// What the file system knows of the item a path names.
+struct ItemProperties {
+    bool exists = false;
+    bool isFolder = false;
+    std::uint64_t size = 0;  // in bytes; 0 for a folder
+};
+
+enum class FileMode : std::int32_t {
+    Read = 1,
+    // Creates the file or replaces it as a whole (see SupportTable::FileOpen).
+    Write = 2,
+};
+
+// Folders of the current user that the host knows where to find.
+enum class UserFolder : std::int32_t { ApplicationData = 0, Documents = 1 };
 
 // Word attribute bits the plug-in reads.
 inline constexpr std::uint16_t kWordWhiteSpaceFollows = 0x0800;

@@ -35,6 +35,15 @@ void CCabinetRef::Remove(const char* key) const {
     Extra().CabinetRemoveKey(cabinet_, key);
 }
 
+std::int32_t CCabinetRef::NumKeys() const {
+    return Extra().CabinetNumKeys(cabinet_);
+}
+
+std::string CCabinetRef::KeyAt(std::int32_t index) const {
+    const char* key = Extra().CabinetGetKeyAt(cabinet_, index);
+    return key != nullptr ? std::string(key) : std::string();
+}
+
 bool CCabinetRef::GetBool(const char* key, bool defaultValue) const {
     return Extra().CabinetGetBool(cabinet_, key, defaultValue);
 }

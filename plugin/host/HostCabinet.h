@@ -22,6 +22,10 @@ public:
 
     bool Has(const char* key) const;
     void Remove(const char* key) const;
+    // Keys in the order they were first put in.
+    std::int32_t NumKeys() const;
+    // Empty beyond the last key.
+    std::string KeyAt(std::int32_t index) const;
 
     // Getters give the default when the key is missing or holds another type.
     bool GetBool(const char* key, bool defaultValue) const;

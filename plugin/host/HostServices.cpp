@@ -10,9 +10,13 @@ HostTables& ImportedTables() {
     return tables;
 }
 
+// The support table gained its file services in 8.1; an older one would
+// leave the plug-in calling entries that are not there.
+constexpr std::uint32_t kSupportTableVersion = sdk::MakeVersion(8, 1);
+
 template <typename Table>
-bool Import(const sdk::CoreTable& core, const Table*& table) {
-    table = static_cast<const Table*>(core.GetTable(Table::kName, 0));
+bool Import(const sdk::CoreTable& core, const Table*& table, std::uint32_t minimumVersion = 0) {
+    table = static_cast<const Table*>(core.GetTable(Table::kName, minimumVersion));
     return table != nullptr;
 }
 
@@ -34,7 +38,7 @@ std::string ReadHostText(Getter&& get) {
 bool ImportHostTables(const sdk::CoreTable& core) {
     HostTables tables;
     tables.core = &core;
-    const bool complete = Import(core, tables.support) && Import(core, tables.cos) &&
+    const bool complete = Import(core, tables.support, kSupportTableVersion) && Import(core, tables.cos) &&
                           Import(core, tables.model) && Import(core, tables.pageContent) &&
                           Import(core, tables.view) && Import(core, tables.extra);
     if (complete) {

@@ -6,6 +6,7 @@ namespace lintel {
 namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\n\r\v\f";
+constexpr std::u16string_view kWhiteSpace16 = u" \t\n\r\v\f";
 constexpr char32_t kReplacement = 0xFFFD;
 
 void AppendUtf16(std::u16string& out, char32_t code) {
@@ -94,6 +95,19 @@ std::string TrimWhiteSpace(std::string_view text) {
     }
     const std::size_t last = text.find_last_not_of(kWhiteSpace);
     return std::string(text.substr(first, last - first + 1));
+}
+
+std::u16string TrimWhiteSpace(std::u16string_view text) {
+    const std::size_t first = text.find_first_not_of(kWhiteSpace16);
+    if (first == std::u16string_view::npos) {
+        return {};
+    }
+    return TrimTrailingWhiteSpace(text.substr(first));
+}
+
+std::u16string TrimTrailingWhiteSpace(std::u16string_view text) {
+    const std::size_t last = text.find_last_not_of(kWhiteSpace16);
+    return last == std::u16string_view::npos ? std::u16string() : std::u16string(text.substr(0, last + 1));
 }
 
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {

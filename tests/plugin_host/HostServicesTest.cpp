@@ -34,6 +34,20 @@ TEST(HostServicesTest, ImportFailsWhenTheHostLacksATableAndKeepsTheTablesItHad) 
     }
 }
 
+// A host whose support table predates its file services.
+const void* GetTableWithOldSupport(const char* name, std::uint32_t version) {
+    if (std::strcmp(name, sdk::SupportTable::kName) == 0 && version > sdk::MakeVersion(8, 0)) {
+        return nullptr;
+    }
+    return host::CoreTable().GetTable(name, version);
+}
+
+TEST(HostServicesTest, ImportNeedsASupportTableWithFiles) {
+    sdk::CoreTable core = host::CoreTable();
+    core.GetTable = GetTableWithOldSupport;
+    EXPECT_FALSE(ImportHostTables(core));
+}
+
 TEST(HostServicesTest, ErrorFrameTurnsHostErrorsIntoFalse) {
     EXPECT_TRUE(HostErrorFrame([] {}));
     EXPECT_FALSE(HostErrorFrame([] { throw sdk::HostError(sdk::kErrorGeneral, "raised"); }));
