@@ -22,6 +22,7 @@
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextSearchRule.h"
 #include "plugin/model/TextUtilities.h"
+#include "plugin/report/Utf8Codec.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int Usage() {
 
 CTextSearchRule MakeRule(std::string_view kind, const std::string& expression) {
     CTextSearchRule rule;
-    rule.RegExp = lintel::Utf8ToUtf16(expression);
+    rule.RegExp = lintel::DecodeUtf8(expression);
     rule.UseRegExp = kind == "-e";
     rule.WholeWords = kind == "-w";
     return rule;
@@ -132,8 +133,8 @@ void PrintMatches(const std::vector<CTextSearchRule>& rules, const std::vector<s
         for (std::size_t record = before[index]; record < results.size(); ++record) {
             const lintel::CFindTextEntryW& entry = results[record];
             const sdk::FixedRect& rect = entry.rect;
-            std::printf("%s\tpage %d\t%s\t[%.1f %.1f %.1f %.1f]\n", lintel::Utf16ToUtf8(entry.file).c_str(),
-                        entry.page + 1, lintel::Utf16ToUtf8(entry.text).c_str(),
+            std::printf("%s\tpage %d\t%s\t[%.1f %.1f %.1f %.1f]\n", lintel::EncodeUtf8(entry.file).c_str(),
+                        entry.page + 1, lintel::EncodeUtf8(entry.text).c_str(),
                         lintel::HostFixedToDouble(rect.left), lintel::HostFixedToDouble(rect.top),
                         lintel::HostFixedToDouble(rect.right), lintel::HostFixedToDouble(rect.bottom));
         }
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     for (const CTextSearchRule& rule : options.rules) {
         lintel::CRegularExpression check;
         if (!check.CompileRule(rule.RegExp, rule.UseRegExp, rule.MatchCase, rule.WholeWords)) {
-            std::cerr << "lintel-find: invalid pattern " << lintel::Utf16ToUtf8(rule.RegExp) << ": "
+            std::cerr << "lintel-find: invalid pattern " << lintel::EncodeUtf8(rule.RegExp) << ": "
                       << check.error() << "\n";
             return 2;
         }

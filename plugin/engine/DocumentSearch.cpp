@@ -6,6 +6,7 @@
 
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextUtilities.h"
+#include "plugin/report/Utf8Codec.h"
 
 namespace lintel {
 namespace {
@@ -97,7 +98,7 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
     const bool completed = HostErrorFrame([&] {
         progress.Begin(total);
         searcher.Open(handle);
-        const std::u16string path = Utf8ToUtf16(document.Path());
+        const std::u16string path = DecodeUtf8(document.Path());
         CSubjectText subject;
         for (std::int32_t page = 0; page < pageCount; ++page) {
             if (page % kProgressInterval == 0) {

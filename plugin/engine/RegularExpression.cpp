@@ -7,90 +7,13 @@
 #include <array>
 #include <utility>
 
+#include "plugin/report/Utf8Codec.h"
+
 namespace lintel {
 
 namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
-
-bool IsHighSurrogate(char32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-void AppendUtf16(char32_t cp, std::u16string& out) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
-
-// 8-bit patterns are only decoded to be shown back; a malformed sequence shows as U+FFFD per byte.
-std::u16string DecodeUtf8(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t count = 0;
-        char32_t cp = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            count = 1;
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            count = 2;
-            cp = lead & 0x1F;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            count = 3;
-            cp = lead & 0x0F;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            count = 4;
-            cp = lead & 0x07;
-            minimum = 0x10000;
-        }
-        bool valid = count != 0 && i + count <= bytes.size();
-        for (std::size_t k = 1; valid && k < count; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        valid = valid && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (valid) {
-            AppendUtf16(cp, out);
-            i += count;
-        } else {
-            out.push_back(kReplacementCharacter);
-            ++i;
-        }
-    }
-    return out;
-}
 
 void ToAsciiUpper(std::u16string& text) {
     for (auto& unit : text) {
@@ -152,7 +75,7 @@ CSubjectText::CSubjectText(std::u16string_view text) : text_(text) {
             cp = kReplacementCharacter;
         }
         const auto first = static_cast<std::uint32_t>(utf8_.size());
-        AppendUtf8(cp, utf8_);
+        AppendUtf8(utf8_, cp);
         const auto next = static_cast<std::uint32_t>(utf8_.size());
         byteOfUnit_[i] = first;
         if (width == 2) {

@@ -4,25 +4,13 @@
 #include <utility>
 
 #include "plugin/host/HostServices.h"
+#include "plugin/host/HostText.h"
 
 namespace lintel {
 namespace {
 
 const sdk::ExtraTable& Extra() {
     return *Host().extra;
-}
-
-// Reads a text through the "full length back, copy at most size - 1" contract.
-template <typename String, typename Getter>
-String ReadText(Getter&& get) {
-    String text(32, typename String::value_type{});
-    std::size_t length = get(text.data(), text.size() + 1);
-    if (length > text.size()) {
-        text.resize(length);
-        length = get(text.data(), text.size() + 1);
-    }
-    text.resize(std::min(length, text.size()));
-    return text;
 }
 
 }  // namespace
@@ -57,13 +45,13 @@ double CCabinetRef::GetDouble(const char* key, double defaultValue) const {
 }
 
 std::u16string CCabinetRef::GetText(const char* key) const {
-    return ReadText<std::u16string>([&](char16_t* buffer, std::size_t size) {
+    return ReadHostText<char16_t>([&](char16_t* buffer, std::size_t size) {
         return Extra().CabinetGetText(cabinet_, key, buffer, size);
     });
 }
 
 std::string CCabinetRef::GetHostText(const char* key) const {
-    return ReadText<std::string>([&](char* buffer, std::size_t size) {
+    return ReadHostText<char>([&](char* buffer, std::size_t size) {
         return Extra().CabinetGetHostText(cabinet_, key, buffer, size);
     });
 }

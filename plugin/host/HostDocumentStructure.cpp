@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plugin/host/HostServices.h"
+#include "plugin/host/HostText.h"
 
 namespace lintel {
 namespace {
@@ -23,25 +24,13 @@ char16_t FoldCase(char16_t c) {
     return c;
 }
 
-template <typename Char, typename Getter>
-std::basic_string<Char> ReadText(Getter&& get) {
-    std::basic_string<Char> text(32, Char{});
-    std::size_t length = get(text.data(), text.size() + 1);
-    if (length > text.size()) {
-        text.resize(length);
-        length = get(text.data(), text.size() + 1);
-    }
-    text.resize(std::min(length, text.size()));
-    return text;
-}
-
 std::u16string BookmarkTitle(sdk::Bookmark bookmark) {
-    return ReadText<char16_t>(
+    return ReadHostText<char16_t>(
         [&](char16_t* buffer, std::size_t size) { return Model().BookmarkGetTitle(bookmark, buffer, size); });
 }
 
 std::string ObjectText(sdk::CosObject object) {
-    return ReadText<char>(
+    return ReadHostText<char>(
         [&](char* buffer, std::size_t size) { return Cos().ObjGetText(object, buffer, size); });
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/sdk/HostError.h"
 #include "plugin/host/HostServices.h"
+#include "plugin/host/HostText.h"
 
 namespace lintel {
 namespace {
@@ -85,14 +86,8 @@ CHostFileStream::~CHostFileStream() {
 }
 
 std::string HostUserFolder(sdk::UserFolder folder, bool create) {
-    std::string path(128, '\0');
-    std::size_t length = Support().GetUserFolder(folder, create, path.data(), path.size() + 1);
-    if (length > path.size()) {
-        path.resize(length);
-        length = Support().GetUserFolder(folder, create, path.data(), path.size() + 1);
-    }
-    path.resize(std::min(length, path.size()));
-    return path;
+    return ReadHostText<char>(
+        [&](char* buffer, std::size_t size) { return Support().GetUserFolder(folder, create, buffer, size); });
 }
 
 }  // namespace lintel

@@ -1,5 +1,7 @@
 #include "plugin/host/HostServices.h"
 
+#include "plugin/host/HostText.h"
+
 #include <algorithm>
 
 namespace lintel {
@@ -18,19 +20,6 @@ template <typename Table>
 bool Import(const sdk::CoreTable& core, const Table*& table, std::uint32_t minimumVersion = 0) {
     table = static_cast<const Table*>(core.GetTable(Table::kName, minimumVersion));
     return table != nullptr;
-}
-
-// Reads a host text through the "full length back, copy at most size - 1" contract.
-template <typename Getter>
-std::string ReadHostText(Getter&& get) {
-    std::string text(64, '\0');
-    std::size_t length = get(text.data(), text.size() + 1);
-    if (length > text.size()) {
-        text.resize(length);
-        length = get(text.data(), text.size() + 1);
-    }
-    text.resize(std::min(length, text.size()));
-    return text;
 }
 
 }  // namespace
@@ -68,13 +57,13 @@ bool HostAlertConfirm(const std::string& message) {
 }
 
 std::string HostDocumentPath(sdk::Document document) {
-    return ReadHostText([document](char* buffer, std::size_t size) {
+    return ReadHostText<char>([document](char* buffer, std::size_t size) {
         return Host().model->DocGetPathText(document, buffer, size);
     });
 }
 
 std::string HostFontName(sdk::Font font) {
-    return ReadHostText(
+    return ReadHostText<char>(
         [font](char* buffer, std::size_t size) { return Host().model->FontGetName(font, buffer, size); });
 }
 

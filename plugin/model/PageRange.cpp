@@ -11,6 +11,7 @@
 #include "plugin/host/HostDocumentStructure.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextUtilities.h"
+#include "plugin/report/Utf8Codec.h"
 
 namespace lintel {
 namespace {
@@ -51,7 +52,7 @@ std::optional<std::int32_t> ResolveNamedDestination(sdk::Document document, cons
 std::optional<std::int32_t> ResolveBookmark(sdk::Document document, const std::string& title) {
     std::optional<std::int32_t> page;
     HostErrorFrame([&] {
-        const sdk::Bookmark bookmark = HostFindBookmark(document, Utf8ToUtf16(title));
+        const sdk::Bookmark bookmark = HostFindBookmark(document, DecodeUtf8(title));
         if (bookmark == nullptr || !HostBookmarkIsValid(bookmark)) {
             return;
         }

@@ -12,6 +12,7 @@
 #include "plugin/report/DelimitedFileReader.h"
 #include "plugin/report/TextFileException.h"
 #include "plugin/report/TextFileWrite.h"
+#include "plugin/report/Utf8Codec.h"
 
 namespace lintel {
 namespace {
@@ -197,7 +198,7 @@ bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path)
         if (!stored) {
             return;
         }
-        const CHostPath file = CHostPath::FromTextPath(Utf8ToUtf16(path));
+        const CHostPath file = CHostPath::FromTextPath(DecodeUtf8(path));
         CHostFile output = CHostFile::Open(file, sdk::FileMode::Write);
         {
             const CHostFileStream stream(output);
@@ -277,8 +278,8 @@ CTextSearchRule RuleFromTermsRecord(const std::vector<std::u16string>& fields) {
     CTextSearchRule rule;
     rule.RegExp = fields[0];
     if (fields.size() >= 3) {
-        rule.PageRange.FirstPageExpression = Utf16ToUtf8(fields[1]);
-        rule.PageRange.LastPageExpression = Utf16ToUtf8(fields[2]);
+        rule.PageRange.FirstPageExpression = EncodeUtf8(fields[1]);
+        rule.PageRange.LastPageExpression = EncodeUtf8(fields[2]);
         rule.PageRange.PageSelection = kPagesFromFirstToLast;
     }
     if (fields.size() >= 4) {
@@ -310,9 +311,9 @@ bool ExportSearchTerms(const CSearchSettings& settings, const std::string& path)
             // kept as page numbers alone is exported too.
             if (rule.PageRange.PageSelection != kAllPages) {
                 line += separator;
-                line += TermsField(Utf8ToUtf16(rule.PageRange.FirstPageText()), separator);
+                line += TermsField(DecodeUtf8(rule.PageRange.FirstPageText()), separator);
                 line += separator;
-                line += TermsField(Utf8ToUtf16(rule.PageRange.LastPageText()), separator);
+                line += TermsField(DecodeUtf8(rule.PageRange.LastPageText()), separator);
             }
             file.WriteLine(line);
         }

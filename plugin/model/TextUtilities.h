@@ -18,8 +18,4 @@ std::u16string TrimTrailingWhiteSpace(std::u16string_view text);
 // Every occurrence of from replaced by to, left to right, without rescanning replacements.
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to);
 
-// UTF-8 to UTF-16 and back; invalid sequences become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
-
 }  // namespace lintel

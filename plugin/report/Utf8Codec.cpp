@@ -7,12 +7,7 @@ namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
-bool IsHighSurrogate(char32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
+}  // namespace
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -31,6 +26,18 @@ void AppendUtf8(std::string& out, char32_t code) {
         out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
     }
 }
+
+void AppendUtf16(std::u16string& out, char32_t code) {
+    if (code < 0x10000) {
+        out.push_back(static_cast<char16_t>(code));
+    } else {
+        code -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    }
+}
+
+namespace {
 
 struct SequenceForm {
     std::size_t length;       // 0: not a lead byte
@@ -136,6 +143,15 @@ std::u16string DecodeUtf8(std::string_view bytes) {
         }
     }
     return text;
+}
+
+std::string EncodeUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    CUtf8Encoder encoder;
+    encoder.Encode(text, out, kUtf8Replacement);
+    encoder.Finish(out, kUtf8Replacement);
+    return out;
 }
 
 }  // namespace lintel

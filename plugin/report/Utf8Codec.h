@@ -7,6 +7,17 @@
 
 namespace lintel {
 
+inline bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// One character appended in UTF-8 or UTF-16.
+void AppendUtf8(std::string& out, char32_t code);
+void AppendUtf16(std::u16string& out, char32_t code);
+
 // Turns UTF-16 text, handed over in pieces, into UTF-8. A surrogate pair
 // split between two pieces (text written one character at a time) still
 // becomes one four-byte character. A surrogate without its partner has no
@@ -33,5 +44,8 @@ inline constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
 // quote after it. Surrogates encoded one by one in three bytes each, as
 // files written by earlier versions hold them, are decoded unchanged.
 std::u16string DecodeUtf8(std::string_view bytes);
+
+// UTF-16 to UTF-8 in one piece; a surrogate without its partner becomes U+FFFD.
+std::string EncodeUtf8(std::u16string_view text);
 
 }  // namespace lintel

@@ -8,6 +8,7 @@
 #include "platform/host/Host.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextUtilities.h"
+#include "plugin/report/Utf8Codec.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -100,7 +101,7 @@ TEST_F(DocumentSearchTest, MatchesInTextOrderWithPageFileAndRectangle) {
     EXPECT_EQ(Pages(rules[0]), (std::vector<std::int32_t>{0, 0, 2}));
     const CFindTextEntryW& first = rules[0].Results[0];
     const CFindTextEntryW& second = rules[0].Results[1];
-    EXPECT_EQ(first.file, Utf8ToUtf16(document.Path()));
+    EXPECT_EQ(first.file, DecodeUtf8(document.Path()));
     EXPECT_LT(first.rect.right, second.rect.left);
     EXPECT_GT(first.rect.top, first.rect.bottom);
     // The baseline is at y = 700; 12-point Helvetica stays within a few points of it.

@@ -13,6 +13,7 @@
 #include "plugin/host/HostServices.h"
 #include "plugin/model/PageRange.h"
 #include "plugin/model/TextUtilities.h"
+#include "plugin/report/Utf8Codec.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -112,7 +113,7 @@ protected:
 
     // The action of the first bookmark with that title.
     static sdk::Action BookmarkAction(const std::string& title) {
-        const sdk::Bookmark bookmark = HostFindBookmark(Main(), Utf8ToUtf16(title));
+        const sdk::Bookmark bookmark = HostFindBookmark(Main(), DecodeUtf8(title));
         return bookmark != nullptr ? HostBookmarkAction(bookmark) : nullptr;
     }
 

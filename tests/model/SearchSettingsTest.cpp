@@ -15,6 +15,7 @@
 #include "platform/host/Host.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextUtilities.h"
+#include "plugin/report/Utf8Codec.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
@@ -235,7 +236,7 @@ TEST_F(SearchSettingsTest, RulesFollowNumItemsAndTheKeysPresent) {
         }
         for (const std::string& key : test.keys) {
             CCabinet sub;
-            Rule(u"rule " + Utf8ToUtf16(key)).Write(sub.Ref());
+            Rule(u"rule " + DecodeUtf8(key)).Write(sub.Ref());
             cabinet.Ref().PutCabinet(key.c_str(), std::move(sub));
         }
         CSearchSettings settings;
