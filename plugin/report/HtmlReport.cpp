@@ -1,0 +1,240 @@
+#include "plugin/report/HtmlReport.h"
+
+#include <cstdint>
+#include <map>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+#include "plugin/processing/FilePaths.h"
+#include "plugin/report/HtmlEscape.h"
+#include "plugin/report/HtmlReportWriter.h"
+#include "plugin/report/ResultExports.h"
+#include "plugin/report/TextFileException.h"
+#include "plugin/report/Utf8Codec.h"
+
+namespace lintel {
+namespace {
+
+constexpr std::u16string_view kReportTitle = u"Lintel Text Search Report";
+
+std::u16string Number(long long value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string Escaped(std::string_view bytes) {
+    return HtmlEscape(DecodeUtf8(bytes));
+}
+
+std::vector<std::u16string> Texts(const std::vector<std::string>& lines) {
+    std::vector<std::u16string> texts;
+    texts.reserve(lines.size());
+    for (const std::string& line : lines) {
+        texts.push_back(DecodeUtf8(line));
+    }
+    return texts;
+}
+
+bool IsHtmExtension(std::string_view extension) {
+    constexpr std::string_view kHtm = "htm";
+    return extension.size() == kHtm.size() &&
+           std::equal(extension.begin(), extension.end(), kHtm.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
+// Paths on this system begin with the separator, which the link's
+// "file:///" already holds.
+std::u16string FileLink(std::u16string_view file, std::int32_t page) {
+    if (file.starts_with(u'/')) {
+        file.remove_prefix(1);
+    }
+    return u"file:///" + UrlEscape(file) + u"#page=" + Number(page + 1LL);
+}
+
+std::size_t CopiedPairs(const CTextSearchRule& rule) {
+    return rule.FilesCopied.size() / 2;
+}
+
+void WriteCopiedPairs(CHtmlReportWriter& writer, const std::vector<std::string>& copied,
+                      std::u16string_view lineEnd) {
+    for (std::size_t i = 0; i + 1 < copied.size(); i += 2) {
+        writer.Write(u"<li><strong>File:</strong> " + Escaped(copied[i]) + u" <strong>Copied To:</strong> " +
+                     Escaped(copied[i + 1]) + u"</li>");
+        writer.Write(lineEnd);
+    }
+}
+
+void WriteProcessingSummary(CHtmlReportWriter& writer, const CSearchSettings& settings) {
+    std::size_t matches = 0;
+    std::size_t rulesApplied = 0;
+    std::size_t timesApplied = 0;
+    for (const CTextSearchRule& rule : settings.Rules) {
+        matches += rule.Results.size();
+        rulesApplied += rule.FilesApplied.empty() ? 0 : 1;
+        timesApplied += rule.FilesApplied.size();
+    }
+    writer.SectionHeading(u"Processing Summary");
+    writer.BulletList({
+        u"Total number of rules used for searching: " + Number(settings.Rules.size()),
+        u"Total number of text matches found: " + Number(matches),
+        u"Total number of input files searched: " + Number(settings.DocumentsProcessed),
+        u"Total number of files without any text matches: " + Number(settings.FilesWithoutMatches.size()),
+        u"Total number of rules applied to files: " + Number(rulesApplied),
+        u"Total number of times rules have been applied to files: " + Number(timesApplied),
+        u"Total number of files copied by the rules: " + Number(settings.ActionMessages.size()),
+    });
+}
+
+void WriteRulesSummary(CHtmlReportWriter& writer, const CSearchSettings& settings,
+                       std::uintmax_t firstAnchor) {
+    writer.Write(u"<h2>Rules Summary</h2>");
+    writer.Write(u"<ul>");
+    for (std::size_t i = 0; i < settings.Rules.size(); ++i) {
+        const CTextSearchRule& rule = settings.Rules[i];
+        writer.Write(u"<li><a href=\"#" + Number(firstAnchor + i) + u"\">Rule " + Number(i + 1) + u": (" +
+                     HtmlEscape(rule.Description) + u")</a>, Search text: " + HtmlEscape(rule.RegExp) +
+                     u", Number of matches: " + Number(rule.Results.size()) + u", Files applied to: " +
+                     Number(rule.FilesApplied.size()) + u", Files copied: " + Number(CopiedPairs(rule)) +
+                     u"</li>");
+    }
+    writer.Write(u"</ul>");
+}
+
+void WriteMatches(CHtmlReportWriter& writer, const CTextSearchRule& rule) {
+    writer.Write(u"<span>Text matches:</span>\n");
+    writer.Write(u"<ol>\n");
+    for (const CFindTextEntryW& entry : rule.Results) {
+        writer.Write(u"<li>File: <a href=\"" + FileLink(entry.file, entry.page) + u"\">" +
+                     HtmlEscape(entry.file) + u"</a>, Page: " + Number(entry.page + 1LL) + u", Text found: " +
+                     HtmlEscape(entry.text) + u"</li>\n");
+    }
+    writer.Write(u"</ol>\n");
+}
+
+void WriteFrequencies(CHtmlReportWriter& writer, const CTextSearchRule& rule) {
+    // std::u16string orders by UTF-16 code units, letter case significant.
+    std::map<std::u16string, std::uintmax_t> counts;
+    for (const CFindTextEntryW& entry : rule.Results) {
+        ++counts[entry.text];
+    }
+    writer.Write(u"<span>Text Frequences:</span>\n");
+    writer.Write(u"<ol>\n");
+    for (const auto& [text, count] : counts) {
+        writer.Write(u"<li>Text: " + HtmlEscape(text) + u", Count: " + Number(count) + u"</li>\n");
+    }
+    writer.Write(u"</ol>\n");
+}
+
+void WriteRuleDetails(CHtmlReportWriter& writer, const CTextSearchRule& rule, std::size_t index,
+                      std::uintmax_t anchor) {
+    writer.Write(u"<a name=" + Number(anchor) + u"></a>\n");
+    writer.SectionHeading(u"Rule " + Number(index + 1) + u" (" + rule.Description + u"), Search text: " +
+                          rule.RegExp + u", Number of matches: " + Number(rule.Results.size()));
+    if (rule.StopSearchOnMatch) {
+        writer.Write(
+            u"<br/><span>This rule has the option set to stop processing/searching the file by other rules "
+            u"if a "
+            u"file matches its search conditions.</span><br/>");
+    }
+    if (rule.Results.empty()) {
+        return;
+    }
+    if (!rule.FilesApplied.empty()) {
+        writer.Write(u"<br/><span>Files processed by the rule:</span>");
+        writer.Write(u"<ol>");
+        for (const std::string& path : rule.FilesApplied) {
+            writer.Write(u"<li>" + Escaped(path) + u"</li>");
+        }
+        writer.Write(u"</ol>");
+    }
+    WriteMatches(writer, rule);
+    WriteFrequencies(writer, rule);
+    if (rule.FilesCopied.empty()) {
+        writer.Write(u"<span>No files have been copied by this rule.</span><br/>\n");
+    } else {
+        writer.Write(u"<br/><span>Files copied:</span>\n");
+        writer.Write(u"<ol>\n");
+        WriteCopiedPairs(writer, rule.FilesCopied, u"\n");
+        writer.Write(u"</ol>\n");
+    }
+}
+
+void WriteClosingSections(CHtmlReportWriter& writer, const CSearchSettings& settings) {
+    if (!settings.ActionMessages.empty()) {
+        writer.SectionHeading(u"Files Copied");
+        writer.NumberedList(Texts(settings.ActionMessages));
+    }
+    if (!settings.FilesWithoutMatches.empty()) {
+        writer.SectionHeading(u"List of files without any text matches:");
+        writer.NumberedList(Texts(settings.FilesWithoutMatches));
+        if (!settings.NoMatchRule.FilesCopied.empty()) {
+            writer.Write(u"<span>Files copied:</span>");
+            writer.Write(u"<ol>");
+            WriteCopiedPairs(writer, settings.NoMatchRule.FilesCopied, u"");
+            writer.Write(u"</ol>");
+        }
+    }
+    if (!settings.Errors.empty()) {
+        writer.SectionHeading(u"Errors and Warnings:");
+        writer.NumberedList(Texts(settings.Errors));
+    }
+}
+
+void WriteBody(CHtmlReportWriter& writer, const CSearchSettings& settings, const std::string& reportPath) {
+    WriteProcessingSummary(writer, settings);
+    writer.Flush();
+    // Anchors count from the report's size here, so that every section
+    // appended to one report has anchors of its own.
+    const std::uintmax_t firstAnchor = writer.Size();
+    WriteRulesSummary(writer, settings, firstAnchor);
+    writer.Write(u"<h2>Processing Details</h2>");
+    for (std::size_t i = 0; i < settings.Rules.size(); ++i) {
+        WriteRuleDetails(writer, settings.Rules[i], i, firstAnchor + i);
+    }
+    if (settings.CreateCSV) {
+        WriteCsv(settings, reportPath);
+    }
+    WriteClosingSections(writer, settings);
+}
+
+}  // namespace
+
+std::string ReportPathFor(const CSearchSettings& settings) {
+    if (!settings.CreateReport || settings.ReportFile.empty()) {
+        return {};
+    }
+    std::string path = settings.ReportFile;
+    if (!IsHtmExtension(Extension(path))) {
+        path += ".htm";
+    }
+    if (!settings.AppendReport && !settings.OverwriteReport) {
+        path = MakeUniquePath(path);
+    }
+    return path;
+}
+
+bool WriteReport(const CSearchSettings& settings, std::string& reportPath) {
+    reportPath = ReportPathFor(settings);
+    if (reportPath.empty()) {
+        return true;
+    }
+    try {
+        CHtmlReportWriter writer;
+        const bool opened = settings.AppendReport && PathExists(reportPath)
+                                ? writer.OpenAppend(reportPath, kReportTitle, kReportTitle)
+                                : writer.OpenNew(reportPath, kReportTitle, kReportTitle);
+        if (!opened) {
+            return false;
+        }
+        WriteBody(writer, settings, reportPath);
+        writer.Close();
+    } catch (const CTextFileException&) {
+        // The writer left any earlier report untouched; the caller tells the
+        // user that this one could not be written.
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lintel

@@ -1,0 +1,203 @@
+#include "plugin/report/HtmlReportWriter.h"
+
+#include <cerrno>
+#include <ctime>
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include "plugin/report/HtmlEscape.h"
+#include "plugin/report/ReportHeader.h"
+#include "plugin/report/TextFileException.h"
+#include "plugin/report/Utf8Codec.h"
+
+namespace lintel {
+namespace {
+
+constexpr std::u16string_view kListStyle =
+    u"<style type=\"text/css\">\n"
+    u".row { vertical-align: top; height:auto !important; }\n"
+    u".list {display:none; }\n"
+    u".show {display: none; }\n"
+    u" .hide:target + .show {display: inline; }\n"
+    u".hide:target {display: none; }\n"
+    u".hide:target ~ .list {display:inline; }\n"
+    u"@media print { .hide, .show { display: none; } }\n"
+    u" </style>";
+
+constexpr std::u16string_view kPageStyle =
+    u"<style TYPE=\"text/css\">"
+    u"div.section { font: 14pt arial; font-weight: bold; background-color:Gainsboro; padding: 10px; } "
+    u"div.error { font: 10pt arial; color: red;} "
+    u"div.message { font: 10pt arial; color: blue; } "
+    u"table.gridtable { border: 1px solid gray; border-collapse: collapse; margin-top: 15px; margin-bottom: "
+    u"15px; } "
+    u"table, th, td { border: 1px solid black; } "
+    u"td.center { text-align: center; } "
+    u"body {font: 10pt arial } "
+    u"th {font: 10pt arial; background-color:#FCF3CF;  padding: 5px; } "
+    u"td.a {font: 10pt arial; background-color:LightYellow } "
+    u"td {font: 10pt arial; padding: 5px; } "
+    u"h2 {font: 11pt arial; font-weight: bold}"
+    u"</style>\n";
+
+std::u16string Text(std::string_view bytes) {
+    return DecodeUtf8(bytes);
+}
+
+std::uintmax_t SizeOf(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+}  // namespace
+
+CHtmlReportWriter::~CHtmlReportWriter() {
+    try {
+        if (std::uncaught_exceptions() > exceptionsAtOpen_) {
+            // Whatever was written is incomplete: the replacement goes, the
+            // report stays.
+            file_.Close();
+            replacement_.reset();
+        } else {
+            Close();
+        }
+    } catch (const std::exception&) {
+        // A destructor has no one to tell; the report is as it was.
+    }
+}
+
+bool CHtmlReportWriter::OpenNew(const std::filesystem::path& path, std::u16string_view title,
+                                std::u16string_view heading) {
+    Close();
+    if (!Open(path, 0)) {
+        return false;
+    }
+    WriteHead(title, heading);
+    return true;
+}
+
+bool CHtmlReportWriter::OpenAppend(const std::filesystem::path& path, std::u16string_view title,
+                                   std::u16string_view heading) {
+    Close();
+    const std::uintmax_t size = SizeOf(path);
+    if (size < kClosingText.size()) {
+        return OpenNew(path, title, heading);
+    }
+    if (!Open(path, size - kClosingText.size())) {
+        return false;
+    }
+    appended_ = true;
+    WriteHeaderBlock(heading);
+    return true;
+}
+
+bool CHtmlReportWriter::Open(const std::filesystem::path& path, std::uintmax_t keptBytes) {
+    std::optional<CReplacementFile> replacement = CReplacementFile::Create(path, keptBytes);
+    if (!replacement || !file_.Open(replacement->Path(), kEncodingUtf8, keptBytes > 0)) {
+        return false;
+    }
+    replacement_ = std::move(replacement);
+    appended_ = false;
+    exceptionsAtOpen_ = std::uncaught_exceptions();
+    return true;
+}
+
+void CHtmlReportWriter::WriteHead(std::u16string_view title, std::u16string_view heading) {
+    Write(u"<html>\n<head>\n");
+    Write(kListStyle);
+    Write(u"<title>" + HtmlEscape(title) + u"</title>\n");
+    Write(kPageStyle);
+    Write(u"</head><body>\n");
+    Write(u"<h1>" + HtmlEscape(heading) + u"</h1>\n");
+    WriteHeaderBlock({});
+}
+
+void CHtmlReportWriter::WriteHeaderBlock(std::u16string_view appendedHeading) {
+    RuleLine();
+    if (appended_) {
+        Write(u"<h1>" + HtmlEscape(appendedHeading) + u"</h1>\n");
+    }
+    Write(u"<ul>");
+    HeaderItem(u"Processing Date", Text(ReportDate(std::time(nullptr))));
+    HeaderItem(u"User Name", Text(ReportUserName()));
+    HeaderItem(u"Computer Name", Text(ReportComputerName()));
+    HeaderItem(u"Adobe Acrobat Version", Text(ReportHostVersion()));
+    HeaderItem(u"Software Build Date", Text(ReportBuildDate()));
+    Write(u"</ul>");
+    RuleLine();
+}
+
+bool CHtmlReportWriter::Close() {
+    if (!IsOpen()) {
+        return false;
+    }
+    Write(kClosingText);
+    file_.Close();
+    std::optional<CReplacementFile> replacement = std::move(replacement_);
+    replacement_.reset();
+    appended_ = false;
+    if (const int error = replacement->Commit(); error != 0) {
+        throw CTextFileException(error);
+    }
+    return true;
+}
+
+bool CHtmlReportWriter::RuleLine() {
+    return Write(u"<hr />\n");
+}
+
+bool CHtmlReportWriter::HeaderItem(std::u16string_view name, std::u16string_view value) {
+    return Write(u"<li>" + HtmlEscape(name) + u" : " + HtmlEscape(value) + u"</li>\n");
+}
+
+bool CHtmlReportWriter::SectionHeading(std::u16string_view text) {
+    return Write(u"<div class=\"section\">" + HtmlEscape(text) + u"</div>\n");
+}
+
+bool CHtmlReportWriter::BulletList(const std::vector<std::u16string>& texts) {
+    return List(u"<ul>\n", texts, u"</ul>\n");
+}
+
+bool CHtmlReportWriter::NumberedList(const std::vector<std::u16string>& texts) {
+    return List(u"<ol>\n", texts, u"</ol>\n");
+}
+
+bool CHtmlReportWriter::List(std::u16string_view open, const std::vector<std::u16string>& texts,
+                             std::u16string_view close) {
+    if (!Write(open)) {
+        return false;
+    }
+    for (const std::u16string& text : texts) {
+        Write(u"<li>" + HtmlEscape(text) + u"</li>\n");
+    }
+    return Write(close);
+}
+
+bool CHtmlReportWriter::Write(std::u16string_view text) {
+    if (!IsOpen()) {
+        return false;
+    }
+    file_.WriteString(text);
+    return true;
+}
+
+bool CHtmlReportWriter::Flush() {
+    if (!IsOpen()) {
+        return false;
+    }
+    // The text file writes its buffer out only when it closes; reopened for
+    // appending, it carries on where it stopped, without a second mark.
+    file_.Close();
+    if (!file_.Open(replacement_->Path(), kEncodingUtf8, true)) {
+        throw CTextFileException(errno);
+    }
+    return true;
+}
+
+std::uintmax_t CHtmlReportWriter::Size() const {
+    return replacement_ ? SizeOf(replacement_->Path()) : 0;
+}
+
+}  // namespace lintel
