@@ -2,6 +2,7 @@
 // which every other table is obtained.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,5 +26,18 @@ struct ViewerSettings {
     std::function<bool(const std::string&)> alertConfirm;
 };
 ViewerSettings& ViewerState();
+
+// Bounds of the scripts the host's JavaScript command runs, and where their
+// console text goes. Each script runs in a child process that is killed once
+// it runs longer than timeLimit; memoryLimit bounds the script's heap and,
+// with room for reading the document, the child's address space.
+struct ScriptSettings {
+    std::chrono::milliseconds timeLimit{std::chrono::seconds(30)};
+    std::uint64_t memoryLimit = std::uint64_t{512} << 20;
+    // Receives the console text of a script (app.alert, console.println, its
+    // errors), one message at a time. Without one it goes to standard error.
+    std::function<void(const std::string&)> console;
+};
+ScriptSettings& ScriptState();
 
 }  // namespace host

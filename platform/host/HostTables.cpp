@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -85,20 +84,6 @@ const char* AtomGetString(sdk::Atom atom) {
     return Atoms().ToString(atom);
 }
 
-void AlertNote(const char* message) {
-    const std::string text = message != nullptr ? message : "";
-    if (ViewerState().alertNote) {
-        ViewerState().alertNote(text);
-    } else {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
-}
-
-bool AlertConfirm(const char* message) {
-    const std::string text = message != nullptr ? message : "";
-    return ViewerState().alertConfirm ? ViewerState().alertConfirm(text) : false;
-}
-
 }  // namespace
 
 const sdk::CoreTable& CoreTable() {
@@ -111,24 +96,6 @@ const sdk::CoreTable& CoreTable() {
         .AtomGetString = AtomGetString,
     };
     return table;
-}
-
-const sdk::ViewTable& ViewTableInstance() {
-    static const sdk::ViewTable table{
-        .version = sdk::MakeVersion(6, 0),
-        .GetDocProgressMonitor = [] { return ViewerState().progressMonitor; },
-        // Without a display there is nothing to redraw.
-        .DispatchPendingEvents = [](std::int32_t, std::int32_t) {},
-        .GetPageUnitsPreference = [] { return static_cast<std::int32_t>(ViewerState().pageUnits); },
-        .AlertNote = AlertNote,
-        .AlertConfirm = AlertConfirm,
-    };
-    return table;
-}
-
-ViewerSettings& ViewerState() {
-    static ViewerSettings settings;
-    return settings;
 }
 
 }  // namespace host

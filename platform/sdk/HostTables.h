@@ -243,7 +243,21 @@ struct ViewTable {
     // and No (true for Yes). Texts in the host encoding (UTF-8).
     void (*AlertNote)(const char* message);
     bool (*AlertConfirm)(const char* message);
+
+    // Since 6.1: the host's commands, each released with CommandDestroy.
+    // Null when the host has no command of that name.
+    Command (*CommandNew)(Atom name);
+    // The command keeps a copy of each cabinet; the caller still owns its own.
+    void (*CommandSetConfig)(Command command, Cabinet cabinet);
+    void (*CommandSetParams)(Command command, Cabinet cabinet);
+    void (*CommandSetInputs)(Command command, Cabinet cabinet);
+    // Runs the command to its end and gives a CommandStatus value. A failure
+    // of the command itself is a status, not a raised error.
+    CommandStatus (*CommandExecute)(Command command);
+    void (*CommandDestroy)(Command command);
 };
+// The first AcroView version with the command entries.
+inline constexpr std::uint32_t kViewTableCommandsVersion = MakeVersion(6, 1);
 
 enum class ValueType : std::int32_t {
     None = 0,

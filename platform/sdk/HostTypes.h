@@ -48,6 +48,7 @@ struct ActionRecord;
 struct ViewDestRecord;
 struct PathRecord;
 struct FileRecord;
+struct CommandRecord;
 
 using Document = DocumentRecord*;
 using Page = PageRecord*;
@@ -67,6 +68,8 @@ using ViewDest = const ViewDestRecord*;
 // Files: a path names an item of the file system; a file is one opened on a path.
 using Path = PathRecord*;
 using File = FileRecord*;
+// A host command (such as "JavaScript") made ready to run once or more.
+using Command = CommandRecord*;
 
 // What the file system knows of the item a path names.
 struct ItemProperties {

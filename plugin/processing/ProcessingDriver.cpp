@@ -1,0 +1,198 @@
+#include "plugin/processing/ProcessingDriver.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "plugin/engine/DocumentSearch.h"
+#include "plugin/host/HostFiles.h"
+#include "plugin/host/HostServices.h"
+#include "plugin/host/ProcessingLog.h"
+#include "plugin/model/TextUtilities.h"
+#include "plugin/processing/FilePaths.h"
+#include "plugin/processing/RuleActions.h"
+#include "plugin/report/Utf8Codec.h"
+
+namespace lintel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Asked of the host, as for every input item; a failed query means "not a folder".
+bool IsFolder(const std::string& path) {
+    bool folder = false;
+    HostErrorFrame([&] {
+        const sdk::ItemProperties properties = HostGetItemProperties(CHostPath::FromText(path));
+        folder = properties.exists && properties.isFolder;
+    });
+    return folder;
+}
+
+bool IsHidden(const std::string& name) {
+    return name.starts_with(".");
+}
+
+std::size_t ResultCount(const CSearchSettings& settings) {
+    std::size_t count = 0;
+    for (const CTextSearchRule& rule : settings.Rules) {
+        count += rule.Results.size();
+    }
+    return count;
+}
+
+// A folder's identity on its file system, so that a link back to a folder
+// already scanned is recognised.
+std::pair<dev_t, ino_t> FolderIdentity(const std::string& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        return {0, 0};
+    }
+    return {status.st_dev, status.st_ino};
+}
+
+class CFolderScan {
+public:
+    CFolderScan(std::string extension, std::vector<std::string>& files, bool recursive)
+        : suffix_("." + AsciiLower(extension)), files_(files), listed_(files.begin(), files.end()),
+          recursive_(recursive) {}
+
+    void Scan(const std::string& folder) {
+        if (!IsFolder(folder) || !visited_.insert(FolderIdentity(folder)).second) {
+            return;
+        }
+        const std::string prefix = Prefix(folder);
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+             !error && entry != end; entry.increment(error)) {
+            names.push_back(entry->path().filename().string());
+        }
+        // Directory order differs between file systems; sorting keeps runs repeatable.
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            if (!IsHidden(name) && AsciiLower(name).ends_with(suffix_) && listed_.insert(prefix + name).second) {
+                files_.push_back(prefix + name);
+            }
+        }
+        if (!recursive_) {
+            return;
+        }
+        for (const std::string& name : names) {
+            if (!IsHidden(name) && IsFolder(prefix + name)) {
+                Scan(prefix + name);
+            }
+        }
+    }
+
+private:
+    static std::string Prefix(const std::string& folder) {
+        std::string prefix = folder;
+        while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\t')) {
+            prefix.pop_back();
+        }
+        if (prefix.empty() || prefix.back() != '/') {
+            prefix += '/';
+        }
+        return prefix;
+    }
+
+    std::string suffix_;
+    std::vector<std::string>& files_;
+    std::set<std::string> listed_;
+    std::set<std::pair<dev_t, ino_t>> visited_;
+    bool recursive_;
+};
+
+}  // namespace
+
+void ScanFolder(const std::string& folder, const std::string& extension, std::vector<std::string>& files,
+                bool recursive) {
+    if (folder.empty()) {
+        return;
+    }
+    CFolderScan(extension, files, recursive).Scan(folder);
+}
+
+bool ProcessFile(CSearchSettings& settings, const std::string& path) {
+    if (!PathExists(path)) {
+        return false;
+    }
+    CAcrobatDoc document;
+    if (!document.Open(path)) {
+        return false;
+    }
+    const bool searched = ProcessDocument(settings, document);
+    document.Close();
+    return searched;
+}
+
+bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document) {
+    if (!document.IsOpen()) {
+        return false;
+    }
+    ++settings.DocumentsProcessed;
+    LogEntry("Processing document", document.Path());
+    const std::size_t before = ResultCount(settings);
+    const bool searched = SearchDocument(document, settings.Rules, settings.CountLineEnds);
+    const std::size_t after = ResultCount(settings);
+    const std::string path = document.Path();
+
+    if (after == before) {
+        if (settings.UseNoMatchRule) {
+            ApplyRuleActions(settings, settings.NoMatchRule, document, path);
+        }
+        settings.FilesWithoutMatches.push_back(path);
+        LogEntry("No matches found in the document", "");
+    } else {
+        LogNumberEntry("Number of text matches found", static_cast<std::int32_t>(after - before));
+        ApplyMatchingRuleActions(settings, document, path);
+    }
+    if (settings.ExecuteFileCode && !settings.FileCode.empty()) {
+        RunFileScript(document, settings.FileCode);
+    }
+    FlushLog();
+    return searched;
+}
+
+void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs,
+                      CProgressMonitorWrapper& monitor) {
+    if (inputs.empty()) {
+        return;
+    }
+    monitor.BeginOperation();
+    monitor.SetDuration(static_cast<std::int32_t>(inputs.size()));
+    std::int32_t announced = 0;
+    // Shows the file and asks whether to stop before it is opened.
+    auto announce = [&](const std::string& path) {
+        monitor.SetText(FileName(path));
+        monitor.SetCurrentValue(announced);
+        ++announced;
+        return !monitor.IsCancelled();
+    };
+    for (const std::string& input : inputs) {
+        if (IsFolder(input)) {
+            std::vector<std::string> files;
+            ScanFolder(input, "pdf", files, true);
+            monitor.SetDuration(monitor.Duration() + static_cast<std::int32_t>(files.size()) - 1);
+            for (const std::string& file : files) {
+                if (!announce(file)) {
+                    monitor.EndOperation();
+                    return;
+                }
+                ProcessFile(settings, file);
+            }
+        } else {
+            if (!announce(input)) {
+                break;
+            }
+            ProcessFile(settings, input);
+        }
+    }
+    monitor.EndOperation();
+}
+
+}  // namespace lintel

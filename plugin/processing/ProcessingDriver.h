@@ -1,0 +1,37 @@
+// One search run over a list of PDF files and folders: every document is
+// searched with all rules, the rules act on what they matched, and the run
+// statistics of the settings block fill up for the report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plugin/engine/AcrobatDoc.h"
+#include "plugin/model/SearchSettings.h"
+#include "plugin/processing/ProgressMonitor.h"
+
+namespace lintel {
+
+// Runs over the input list in order, expanding folders into the PDF files
+// below them. The monitor sees one step per file and is asked once per file,
+// before it is opened, whether to stop. Files that are missing or cannot be
+// opened are skipped silently.
+void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs,
+                      CProgressMonitorWrapper& monitor);
+
+// Appends to files every file below folder whose name ends in "." plus
+// extension (in any letter case), leaving out names that begin with "." and
+// paths already listed. Subfolders follow the files of their folder, each
+// visited once even when symbolic links lead back to it.
+void ScanFolder(const std::string& folder, const std::string& extension, std::vector<std::string>& files,
+                bool recursive);
+
+// Opens the file, processes the document and closes it; false when the file
+// does not exist or cannot be opened.
+bool ProcessFile(CSearchSettings& settings, const std::string& path);
+
+// Searches an open document, records the statistics and log entries and
+// applies the rule actions and the file script. Returns the search's outcome.
+bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document);
+
+}  // namespace lintel

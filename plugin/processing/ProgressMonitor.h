@@ -1,0 +1,40 @@
+// What the processing driver reports its progress to, and asks whether the
+// user cancelled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lintel {
+
+class CProgressMonitorWrapper {
+public:
+    virtual ~CProgressMonitorWrapper() = default;
+
+    virtual void BeginOperation() = 0;
+    virtual void EndOperation() = 0;
+    virtual void SetText(const std::string& text) = 0;
+    virtual void SetTitle(const std::string& text) = 0;
+    virtual void SetDuration(std::int32_t maximum) = 0;
+    virtual std::int32_t Duration() const = 0;
+    virtual void SetCurrentValue(std::int32_t value) = 0;
+    virtual bool IsCancelled() = 0;
+};
+
+// A monitor that shows nothing and is never cancelled.
+class CSilentMonitor final : public CProgressMonitorWrapper {
+public:
+    void BeginOperation() override {}
+    void EndOperation() override {}
+    void SetText(const std::string&) override {}
+    void SetTitle(const std::string&) override {}
+    void SetDuration(std::int32_t maximum) override { duration_ = maximum; }
+    std::int32_t Duration() const override { return duration_; }
+    void SetCurrentValue(std::int32_t) override {}
+    bool IsCancelled() override { return false; }
+
+private:
+    std::int32_t duration_ = 0;
+};
+
+}  // namespace lintel
