@@ -57,7 +57,9 @@ std::pair<dev_t, ino_t> FolderIdentity(const std::string& folder) {
 class CFolderScan {
 public:
     CFolderScan(std::string extension, std::vector<std::string>& files, bool recursive)
-        : suffix_("." + AsciiLower(extension)), files_(files), listed_(files.begin(), files.end()),
+        : suffix_("." + AsciiLower(extension)),
+          files_(files),
+          listed_(files.begin(), files.end()),
           recursive_(recursive) {}
 
     void Scan(const std::string& folder) {
@@ -74,7 +76,8 @@ public:
         // Directory order differs between file systems; sorting keeps runs repeatable.
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
-            if (!IsHidden(name) && AsciiLower(name).ends_with(suffix_) && listed_.insert(prefix + name).second) {
+            if (!IsHidden(name) && AsciiLower(name).ends_with(suffix_) &&
+                listed_.insert(prefix + name).second) {
                 files_.push_back(prefix + name);
             }
         }

@@ -123,8 +123,8 @@ TEST_F(ProcessingDriverTest, RunStatisticsOverFilesAndFolders) {
     EXPECT_EQ(monitor.events[1], "duration 4");
     EXPECT_EQ(monitor.events[2], "duration 7");
     EXPECT_EQ(monitor.events.back(), "end");
-    EXPECT_EQ(monitor.shown, (std::vector<std::string>{"broken.pdf", "one.pdf", "two.pdf", "three.pdf", "single.pdf",
-                                                       "absent.pdf", "single.pdf"}));
+    EXPECT_EQ(monitor.shown, (std::vector<std::string>{"broken.pdf", "one.pdf", "two.pdf", "three.pdf",
+                                                       "single.pdf", "absent.pdf", "single.pdf"}));
     EXPECT_EQ(monitor.values, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 
@@ -166,9 +166,10 @@ TEST_F(ProcessingDriverTest, LogEntriesPerDocument) {
 
     std::ifstream in(log, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string expected = std::to_string(first) + ": Processing document : " + matching.string() + "\r\n" +
-                                 std::to_string(first + 1) + ": Number of text matches found : 2\r\n" +
-                                 std::to_string(first + 2) + ": Processing document : " + silent.string() + "\r\n" +
+    const std::string expected = std::to_string(first) + ": Processing document : " + matching.string() +
+                                 "\r\n" + std::to_string(first + 1) +
+                                 ": Number of text matches found : 2\r\n" + std::to_string(first + 2) +
+                                 ": Processing document : " + silent.string() + "\r\n" +
                                  std::to_string(first + 3) + ": No matches found in the document : \r\n";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 }

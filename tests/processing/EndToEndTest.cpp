@@ -1,0 +1,163 @@
+// A whole run as a user makes one: a folder of PDFs and a settings block with
+// copy and script actions go in; statistics, copies, log, CSV and report come out.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/Host.h"
+#include "plugin/host/HostServices.h"
+#include "plugin/host/ProcessingLog.h"
+#include "plugin/processing/ProcessingDriver.h"
+#include "plugin/report/HtmlReport.h"
+#include "plugin/report/Utf8Codec.h"
+#include "tests/fixtures/PdfBuilder.h"
+#include "tests/fixtures/TempFolder.h"
+#include "tests/processing/ScriptTestSupport.h"
+
+namespace lintel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ImportHostTables(host::CoreTable()));
+        Pdf("in/a.pdf", {"Invoice 42", "Total 100"});
+        Pdf("in/b.pdf", {"Invoice 7"});
+        Pdf("in/sub/c.pdf", {"Total 5"});
+        Pdf("in/none.pdf", {"nothing here"});
+        Pdf("in/.hidden.pdf", {"Invoice 1"});
+        std::ofstream(Path("in/broken.pdf"), std::ios::binary) << "%PDF-1.7\nbroken";
+        fs::create_directories(Path("out"));
+        // A copy of a.pdf made earlier: the new one gets a numbered name.
+        std::ofstream(Path("out/I-a.pdf")) << "earlier copy";
+    }
+    void TearDown() override { StopProcessingLog(); }
+
+    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
+
+    void Pdf(const std::string& relative, const std::vector<std::string>& lines) const {
+        fixtures::PdfBuilder builder;
+        fixtures::PageBuilder& page = builder.AddPage();
+        double y = 700;
+        for (const std::string& line : lines) {
+            page.AddText({.x = 72, .y = y, .text = line});
+            y -= 20;
+        }
+        fs::create_directories(fs::path(Path(relative)).parent_path());
+        builder.Save(Path(relative));
+    }
+
+    CSearchSettings Settings() const {
+        CSearchSettings settings;
+        settings.AppendReport = true;
+        settings.ReportFile = Path("report.htm");
+
+        CTextSearchRule invoices;
+        invoices.RegExp = u"Invoice \\d+";
+        invoices.Description = u"Invoices <all>";
+        invoices.CopyFile = true;
+        invoices.CopyFolder = DecodeUtf8(Path("out"));
+        invoices.Prefix = u"I-";
+
+        CTextSearchRule totals;
+        totals.RegExp = u"Total";
+        totals.UseRegExp = false;
+        totals.ExecuteCode = true;
+        totals.ActionCode = u"console.println('total in ' + originalFileName);";
+
+        settings.Rules = {invoices, totals};
+        settings.UseNoMatchRule = true;
+        settings.NoMatchRule.CopyFile = true;
+        settings.NoMatchRule.CopyFolder = invoices.CopyFolder;
+        settings.NoMatchRule.Prefix = u"none-";
+        settings.ExecuteFileCode = true;
+        settings.FileCode = u"console.println('seen ' + this.documentFileName);";
+        return settings;
+    }
+
+    fixtures::TempFolder folder_;
+};
+
+TEST_F(EndToEndTest, RunThenReportTwice) {
+    testing::ScriptConsole console;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        CSearchSettings settings = Settings();
+        settings.ResetRunStatistics();
+        ASSERT_TRUE(StartProcessingLog(Path("Lintel.txt"), true));
+        CSilentMonitor monitor;
+        ProcessInputList(settings, {Path("in")}, monitor);
+        StopProcessingLog();
+        std::string reportPath;
+        ASSERT_TRUE(WriteReport(settings, reportPath));
+        EXPECT_EQ(reportPath, Path("report.htm"));
+
+        EXPECT_EQ(settings.DocumentsProcessed, 4);
+        EXPECT_EQ(settings.FilesWithoutMatches, std::vector<std::string>{Path("in/none.pdf")});
+        EXPECT_EQ(settings.Rules[0].Results.size(), 2u);
+        EXPECT_EQ(settings.Rules[1].Results.size(), 2u);
+        EXPECT_TRUE(settings.Errors.empty()) << settings.Errors.front();
+        EXPECT_EQ(settings.ActionMessages.size(), 3u);
+        EXPECT_EQ(
+            settings.Rules[0].FilesCopied,
+            (std::vector<std::string>{Path("in/a.pdf"), Path("out/I-a (" + std::to_string(run) + ").pdf"),
+                                      Path("in/b.pdf"), Path(run == 1 ? "out/I-b.pdf" : "out/I-b (1).pdf")}));
+        EXPECT_EQ(settings.Rules[1].FilesApplied.size(), 2u);
+    }
+
+    EXPECT_EQ(ReadFile(Path("out/I-a (1).pdf")), ReadFile(Path("in/a.pdf")));
+    EXPECT_TRUE(fs::exists(Path("out/none-none.pdf")));
+    EXPECT_TRUE(fs::exists(Path("out/none-none (1).pdf")));
+
+    // Rule scripts ran for the two documents with a total, the file script for all four, twice.
+    const std::vector<std::string>& lines = console.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "total in a"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "total in c"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "seen none.pdf"), 2);
+
+    const std::string log = ReadFile(Path("Lintel.txt"));
+    EXPECT_EQ(Count(log, "LOG STARTED"), 2u);
+    EXPECT_EQ(Count(log, ": Processing document : "), 8u);
+    EXPECT_EQ(Count(log, ": No matches found in the document : \r\n"), 2u);
+    EXPECT_NE(log.find(": Action : File copied (" + Path("in/a.pdf") + ") -> (" + Path("out/I-a (1).pdf") +
+                       ")\r\n"),
+              std::string::npos);
+
+    const std::string csv = ReadFile(Path("report.csv"));
+    // Appending runs write no header line, not even into a new file.
+    EXPECT_EQ(Count(csv, "File,Page,Text"), 0u);
+    EXPECT_EQ(Count(csv, ",1,Invoice 42,"), 2u);
+    EXPECT_EQ(Count(csv, ",2,\r\n"), 4u);
+
+    const std::string report = ReadFile(Path("report.htm"));
+    EXPECT_EQ(Count(report, "<html"), 1u);
+    EXPECT_EQ(Count(report, "</html>"), 1u);
+    EXPECT_EQ(Count(report, "Total number of input files searched: 4"), 2u);
+    EXPECT_EQ(Count(report, "Total number of files copied by the rules: 3"), 2u);
+    EXPECT_NE(report.find("Invoices &#60;all&#62;"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lintel
