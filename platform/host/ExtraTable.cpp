@@ -15,6 +15,7 @@
 #include "platform/host/OwnedHandles.h"
 #include "platform/host/StreamHandles.h"
 #include "platform/host/Streams.h"
+#include "platform/host/TableEntry.h"
 #include "platform/host/TableInstances.h"
 #include "platform/host/TextEncoding.h"
 #include "platform/sdk/HostError.h"
@@ -90,24 +91,6 @@ std::size_t CopyOut(std::basic_string_view<Char> text, Char* buffer, std::size_t
     buffer[count] = Char{};
     return text.size();
 }
-
-// Table entries raise only the host error: running out of memory (a huge
-// stream, say) must reach the plug-in's error frames like any other failure.
-template <auto Function>
-struct Guarded;
-
-template <typename Result, typename... Arguments, Result (*Function)(Arguments...)>
-struct Guarded<Function> {
-    static Result Call(Arguments... arguments) {
-        try {
-            return Function(arguments...);
-        } catch (const std::bad_alloc&) {
-            Raise(sdk::kErrorOutOfMemory, "out of memory");
-        } catch (const std::length_error&) {
-            Raise(sdk::kErrorOutOfMemory, "out of memory");
-        }
-    }
-};
 
 // ---- Cabinets ----
 
@@ -317,32 +300,32 @@ sdk::Stream OpenStreamHandle(std::unique_ptr<Stream> stream) {
 const sdk::ExtraTable& ExtraTableInstance() {
     static const sdk::ExtraTable table{
         .version = sdk::MakeVersion(6, 0),
-        .CabinetNew = Guarded<CabinetNew>::Call,
-        .CabinetDestroy = Guarded<CabinetDestroy>::Call,
-        .CabinetCopy = Guarded<CabinetCopy>::Call,
-        .CabinetGetType = Guarded<CabinetGetType>::Call,
-        .CabinetRemoveKey = Guarded<CabinetRemoveKey>::Call,
-        .CabinetNumKeys = Guarded<CabinetNumKeys>::Call,
-        .CabinetGetKeyAt = Guarded<CabinetGetKeyAt>::Call,
-        .CabinetPutBool = Guarded<CabinetPutBool>::Call,
-        .CabinetGetBool = Guarded<CabinetGetBool>::Call,
-        .CabinetPutInteger = Guarded<CabinetPutInteger>::Call,
-        .CabinetGetInteger = Guarded<CabinetGetInteger>::Call,
-        .CabinetPutDouble = Guarded<CabinetPutDouble>::Call,
-        .CabinetGetDouble = Guarded<CabinetGetDouble>::Call,
-        .CabinetPutText = Guarded<CabinetPutText>::Call,
-        .CabinetGetText = Guarded<CabinetGetText>::Call,
-        .CabinetPutHostText = Guarded<CabinetPutHostText>::Call,
-        .CabinetGetHostText = Guarded<CabinetGetHostText>::Call,
-        .CabinetPutCabinet = Guarded<CabinetPutCabinet>::Call,
-        .CabinetGetCabinet = Guarded<CabinetGetCabinet>::Call,
-        .CabinetPutPointer = Guarded<CabinetPutPointer>::Call,
-        .CabinetGetPointer = Guarded<CabinetGetPointer>::Call,
-        .MemoryStreamNew = Guarded<MemoryStreamNew>::Call,
-        .StreamClose = Guarded<StreamClose>::Call,
-        .MemoryStreamGetData = Guarded<MemoryStreamGetData>::Call,
-        .CabinetReadFromStream = Guarded<CabinetReadFromStream>::Call,
-        .CabinetWriteToStream = Guarded<CabinetWriteToStream>::Call,
+        .CabinetNew = TableEntry<CabinetNew>::Call,
+        .CabinetDestroy = TableEntry<CabinetDestroy>::Call,
+        .CabinetCopy = TableEntry<CabinetCopy>::Call,
+        .CabinetGetType = TableEntry<CabinetGetType>::Call,
+        .CabinetRemoveKey = TableEntry<CabinetRemoveKey>::Call,
+        .CabinetNumKeys = TableEntry<CabinetNumKeys>::Call,
+        .CabinetGetKeyAt = TableEntry<CabinetGetKeyAt>::Call,
+        .CabinetPutBool = TableEntry<CabinetPutBool>::Call,
+        .CabinetGetBool = TableEntry<CabinetGetBool>::Call,
+        .CabinetPutInteger = TableEntry<CabinetPutInteger>::Call,
+        .CabinetGetInteger = TableEntry<CabinetGetInteger>::Call,
+        .CabinetPutDouble = TableEntry<CabinetPutDouble>::Call,
+        .CabinetGetDouble = TableEntry<CabinetGetDouble>::Call,
+        .CabinetPutText = TableEntry<CabinetPutText>::Call,
+        .CabinetGetText = TableEntry<CabinetGetText>::Call,
+        .CabinetPutHostText = TableEntry<CabinetPutHostText>::Call,
+        .CabinetGetHostText = TableEntry<CabinetGetHostText>::Call,
+        .CabinetPutCabinet = TableEntry<CabinetPutCabinet>::Call,
+        .CabinetGetCabinet = TableEntry<CabinetGetCabinet>::Call,
+        .CabinetPutPointer = TableEntry<CabinetPutPointer>::Call,
+        .CabinetGetPointer = TableEntry<CabinetGetPointer>::Call,
+        .MemoryStreamNew = TableEntry<MemoryStreamNew>::Call,
+        .StreamClose = TableEntry<StreamClose>::Call,
+        .MemoryStreamGetData = TableEntry<MemoryStreamGetData>::Call,
+        .CabinetReadFromStream = TableEntry<CabinetReadFromStream>::Call,
+        .CabinetWriteToStream = TableEntry<CabinetWriteToStream>::Call,
     };
     return table;
 }

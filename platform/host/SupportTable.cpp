@@ -13,6 +13,7 @@
 #include "platform/host/Files.h"
 #include "platform/host/OwnedHandles.h"
 #include "platform/host/StreamHandles.h"
+#include "platform/host/TableEntry.h"
 #include "platform/host/TableInstances.h"
 #include "platform/host/TextEncoding.h"
 #include "platform/host/UserFolders.h"
@@ -24,24 +25,6 @@ namespace {
 [[noreturn]] void Raise(int code, const char* message) {
     throw sdk::HostError(code, message);
 }
-
-// Running out of memory must reach the plug-in's error frames like any
-// other failure.
-template <auto Function>
-struct Entry;
-
-template <typename Result, typename... Arguments, Result (*Function)(Arguments...)>
-struct Entry<Function> {
-    static Result Call(Arguments... arguments) {
-        try {
-            return Function(arguments...);
-        } catch (const std::bad_alloc&) {
-            Raise(sdk::kErrorOutOfMemory, "out of memory");
-        } catch (const std::length_error&) {
-            Raise(sdk::kErrorOutOfMemory, "out of memory");
-        }
-    }
-};
 
 // ---- Fixed point ----
 
@@ -193,16 +176,16 @@ const sdk::SupportTable& SupportTableInstance() {
         .version = sdk::MakeVersion(8, 1),
         .FixedToDouble = FixedToDouble,
         .DoubleToFixed = DoubleToFixed,
-        .PathFromText = Entry<PathFromText>::Call,
-        .PathFromTextPath = Entry<PathFromTextPath>::Call,
-        .PathRelease = Entry<PathRelease>::Call,
-        .PathGetItemProperties = Entry<PathGetItemProperties>::Call,
-        .CreateFolder = Entry<CreateFolderEntry>::Call,
-        .FileOpen = Entry<FileOpen>::Call,
-        .FileClose = Entry<FileClose>::Call,
-        .FileDiscard = Entry<FileDiscard>::Call,
-        .FileStreamOpen = Entry<FileStreamOpen>::Call,
-        .GetUserFolder = Entry<GetUserFolder>::Call,
+        .PathFromText = TableEntry<PathFromText>::Call,
+        .PathFromTextPath = TableEntry<PathFromTextPath>::Call,
+        .PathRelease = TableEntry<PathRelease>::Call,
+        .PathGetItemProperties = TableEntry<PathGetItemProperties>::Call,
+        .CreateFolder = TableEntry<CreateFolderEntry>::Call,
+        .FileOpen = TableEntry<FileOpen>::Call,
+        .FileClose = TableEntry<FileClose>::Call,
+        .FileDiscard = TableEntry<FileDiscard>::Call,
+        .FileStreamOpen = TableEntry<FileStreamOpen>::Call,
+        .GetUserFolder = TableEntry<GetUserFolder>::Call,
     };
     return table;
 }
