@@ -38,37 +38,66 @@ std::int32_t NormaliseRotation(std::int32_t degrees) {
     return (rotation + 45) / 90 % 4 * 90;
 }
 
-}  // namespace
-
-PdfDocument::PdfDocument(std::string path) : path_(std::move(path)) {
-    fz_context* ctx = Mupdf();
-    MupdfPtr<fz_stream> file;
-    Guarded([&]() noexcept { file.reset(fz_open_file(ctx, path_.c_str())); }, sdk::kErrorFileOpen);
-    Guarded([&]() noexcept { document_.reset(pdf_open_document_with_stream(ctx, file.get())); },
-            sdk::kErrorBadDocument);
-    const bool locked = Guarded(
-        [&]() noexcept {
-            return pdf_needs_password(ctx, document_.get()) != 0 &&
-                   pdf_authenticate_password(ctx, document_.get(), "") == 0;
-        },
-        sdk::kErrorBadDocument);
-    if (locked) {
-        throw sdk::HostError(sdk::kErrorBadDocument, "the document needs a password: " + path_);
-    }
-    // A file whose page tree cannot be found fails here rather than on its
-    // first page.
-    pageCount_ =
-        Guarded([&]() noexcept { return pdf_count_pages(ctx, document_.get()); }, sdk::kErrorBadDocument);
-}
-
-MupdfPtr<pdf_page> LoadPage(pdf_document* document, std::int32_t index) {
+void CheckPageIndex(pdf_document* document, std::int32_t index) {
     const std::int32_t count = Guarded([&]() noexcept { return pdf_count_pages(Mupdf(), document); });
     if (index < 0 || index >= count) {
         throw sdk::HostError(sdk::kErrorBadPage, "no page " + std::to_string(index));
     }
+}
+
+}  // namespace
+
+MupdfPtr<pdf_document> OpenPdf(const std::string& path) {
+    fz_context* ctx = Mupdf();
+    MupdfPtr<fz_stream> file;
+    Guarded([&]() noexcept { file.reset(fz_open_file(ctx, path.c_str())); }, sdk::kErrorFileOpen);
+    MupdfPtr<pdf_document> document;
+    Guarded([&]() noexcept { document.reset(pdf_open_document_with_stream(ctx, file.get())); },
+            sdk::kErrorBadDocument);
+    const bool locked = Guarded(
+        [&]() noexcept {
+            return pdf_needs_password(ctx, document.get()) != 0 &&
+                   pdf_authenticate_password(ctx, document.get(), "") == 0;
+        },
+        sdk::kErrorBadDocument);
+    if (locked) {
+        throw sdk::HostError(sdk::kErrorBadDocument, "the document needs a password: " + path);
+    }
+    return document;
+}
+
+PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), document_(OpenPdf(path_)) {
+    // A file whose page tree cannot be found fails here rather than on its
+    // first page.
+    pageCount_ =
+        Guarded([&]() noexcept { return pdf_count_pages(Mupdf(), document_.get()); }, sdk::kErrorBadDocument);
+}
+
+PdfDocument::~PdfDocument() {
+    if (textSource_) {
+        textSource_->StopReadingAhead();
+    }
+}
+
+std::shared_ptr<PageTextSource> PdfDocument::textSource() {
+    if (!textSource_) {
+        textSource_ = std::make_shared<PageTextSource>(
+            MupdfPtr<pdf_document>(pdf_keep_document(Mupdf(), document_.get())), path_, pageCount_);
+    }
+    return textSource_;
+}
+
+MupdfPtr<pdf_page> LoadPage(pdf_document* document, std::int32_t index) {
+    CheckPageIndex(document, index);
     MupdfPtr<pdf_page> page;
     Guarded([&]() noexcept { page.reset(pdf_load_page(Mupdf(), document, index)); }, sdk::kErrorBadPage);
     return page;
+}
+
+pdf_obj* FindPageObject(pdf_document* document, std::int32_t index) {
+    CheckPageIndex(document, index);
+    return Guarded([&]() noexcept { return pdf_lookup_page_obj(Mupdf(), document, index); },
+                   sdk::kErrorBadPage);
 }
 
 PdfPage::PdfPage(const PdfDocument& document, std::int32_t index)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/host/MupdfContext.h"
+#include "platform/host/PageTextSource.h"
 #include "platform/sdk/HostTypes.h"
 
 namespace host {
@@ -19,21 +21,32 @@ struct UserBox {
     double top = 0;
 };
 
-// A PDF opened from a path. Opening fails with sdk::HostError when the file
-// is missing, is not a PDF MuPDF can read (MuPDF repairs what it can), or
-// needs a password.
+// Opens a PDF in the calling thread's context. Fails with sdk::HostError
+// when the file is missing, is not a PDF MuPDF can read (MuPDF repairs what
+// it can), or needs a password.
+MupdfPtr<pdf_document> OpenPdf(const std::string& path);
+
+// A PDF opened from a path, failing as OpenPdf does.
 class PdfDocument {
 public:
     explicit PdfDocument(std::string path);
+    // Stops the text source reading ahead; word finders still using it read
+    // on their own from then on.
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
 
     const std::string& path() const { return path_; }
     std::int32_t pageCount() const { return pageCount_; }
     pdf_document* get() const { return document_.get(); }
+    // Made on first use.
+    std::shared_ptr<PageTextSource> textSource();
 
 private:
     std::string path_;
     MupdfPtr<pdf_document> document_;
     std::int32_t pageCount_ = 0;
+    std::shared_ptr<PageTextSource> textSource_;
 };
 
 // One loaded page with the geometry read from its dictionary.
@@ -61,6 +74,10 @@ private:
 // Loads the page at index, raising sdk::HostError with kErrorBadPage when
 // the document has no such page.
 MupdfPtr<pdf_page> LoadPage(pdf_document* document, std::int32_t index);
+// The dictionary of the page at index, which the document owns, raising as
+// LoadPage does. Finding it costs a fraction of loading the page, which
+// reads its links and annotations too.
+pdf_obj* FindPageObject(pdf_document* document, std::int32_t index);
 
 }  // namespace host
 

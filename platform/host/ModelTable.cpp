@@ -166,7 +166,7 @@ sdk::Fixed StyleGetFontSize(sdk::Style style) {
 }
 
 std::size_t FontGetName(sdk::Font font, char* buffer, std::size_t size) {
-    return CopyText(Use(font).registry->Name(*font), buffer, size);
+    return CopyText(Use(font).name, buffer, size);
 }
 
 }  // namespace

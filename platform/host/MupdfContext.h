@@ -12,10 +12,28 @@
 
 namespace host {
 
-// The process-wide context, created on first use with every document
-// handler registered and MuPDF's console messages silenced. Plug-in calls
-// arrive on one thread, so one context without locks serves them all.
+// The context of the calling thread. Plug-in calls arrive on one thread and
+// use the process-wide context, created on first use with every document
+// handler registered and MuPDF's console messages silenced. A worker thread
+// of the host's binds a ThreadContext first and gets that one.
 fz_context* Mupdf();
+
+// A context of its own for a worker thread, bound to the thread that creates
+// it until it goes. It shares no store or cache with other contexts, so that
+// threads do not contend for MuPDF's locks: MuPDF objects made in it must be
+// dropped before it goes, on the same thread, and never reach another thread.
+class ThreadContext {
+public:
+    // Throws std::bad_alloc when MuPDF cannot make the context, and
+    // std::logic_error when the thread has one bound already.
+    ThreadContext();
+    ~ThreadContext();
+    ThreadContext(const ThreadContext&) = delete;
+    ThreadContext& operator=(const ThreadContext&) = delete;
+
+private:
+    fz_context* ctx_;
+};
 
 // Throws the error MuPDF just caught as sdk::HostError; memory exhaustion
 // keeps its own code, everything else gets errorCode.
@@ -68,6 +86,7 @@ struct MupdfDeleter {
     void operator()(fz_stext_page* text) const noexcept { fz_drop_stext_page(Mupdf(), text); }
     void operator()(fz_device* device) const noexcept { fz_drop_device(Mupdf(), device); }
     void operator()(pdf_font_desc* font) const noexcept { pdf_drop_font(Mupdf(), font); }
+    void operator()(pdf_processor* processor) const noexcept { pdf_drop_processor(Mupdf(), processor); }
 };
 
 template <typename T>

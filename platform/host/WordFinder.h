@@ -1,14 +1,16 @@
-// The word finder: builds the words of a page from MuPDF's structured text
-// and keeps them until the page's word list is released.
+// The word finder: builds the words of a page from its text and keeps them
+// until the page's word list is released.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/host/Documents.h"
 #include "platform/host/FontRegistry.h"
-#include "platform/host/MupdfContext.h"
+#include "platform/host/PageText.h"
+#include "platform/host/PageTextSource.h"
 #include "platform/host/WordList.h"
 
 namespace host {
@@ -17,7 +19,7 @@ class WordFinder {
 public:
     // algorithm and options select among the host's word finders; this host
     // has one, so they are recorded and otherwise unused.
-    WordFinder(const PdfDocument& document, std::int32_t algorithm, std::uint32_t options);
+    WordFinder(PdfDocument& document, std::int32_t algorithm, std::uint32_t options);
 
     // Builds the words of the page and makes them the current list; a page
     // already acquired is not built again.
@@ -30,9 +32,9 @@ public:
     std::uint32_t options() const { return options_; }
 
 private:
-    // Kept, so that closing the document handle first leaves the finder's
-    // fonts and names working until the finder goes.
-    MupdfPtr<pdf_document> document_;
+    // Shared with the document, and kept, so that closing the document
+    // handle first leaves the finder working until it goes.
+    std::shared_ptr<PageTextSource> text_;
     std::int32_t algorithm_;
     std::uint32_t options_;
     FontRegistry fonts_;
@@ -42,8 +44,8 @@ private:
     std::unique_ptr<WordList> spare_;
 };
 
-// Fills list with the words of one page, read in one structured-text pass.
-void BuildPageWords(pdf_document* document, std::int32_t pageIndex, FontRegistry& fonts, WordList& list);
+// Fills list with the words of a page's text, its fonts recorded in fonts.
+void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list);
 
 }  // namespace host
 

@@ -19,11 +19,13 @@ class WordList;
 // A character's corners as extracted, in the page's device space (y down).
 struct DeviceQuad {
     float ulx, uly, urx, ury, llx, lly, lrx, lry;
+    friend bool operator==(const DeviceQuad&, const DeviceQuad&) = default;
 };
 
 // An affine map (x, y) -> (a x + c y + e, b x + d y + f).
 struct Transform {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    friend bool operator==(const Transform&, const Transform&) = default;
 };
 
 struct UserPoint {

@@ -15,7 +15,7 @@ constexpr DeviceQuad kQuad{0, 0, 1, 0, 0, 1, 1, 1};
 
 // Font records stand in for fonts; only their addresses matter here.
 sdk::FontRecord NewFont() {
-    return {nullptr, nullptr, 0, std::nullopt};
+    return {};
 }
 
 class WordListTest : public ::testing::Test {

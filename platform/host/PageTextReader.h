@@ -1,0 +1,30 @@
+// Reads the text of pages of one copy of a document, on the thread that
+// owns that copy.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host/FontIdentities.h"
+#include "platform/host/MupdfContext.h"
+#include "platform/host/PageText.h"
+
+namespace host {
+
+class PageTextReader {
+public:
+    explicit PageTextReader(MupdfPtr<pdf_document> document);
+
+    // Runs the page's own content, not its annotations, into MuPDF's
+    // structured text with the default options: ligatures split into
+    // letters, white space as spaces, gaps turned into spaces, images left
+    // out. Raises sdk::HostError with kErrorBadPage for a page MuPDF cannot
+    // find or run. Setting cookie->abort cuts the run short. The text
+    // replaces what text held, in its buffers.
+    void Read(std::int32_t pageIndex, fz_cookie* cookie, PageText& text);
+
+private:
+    MupdfPtr<pdf_document> document_;
+    FontIdentities fonts_;
+};
+
+}  // namespace host
