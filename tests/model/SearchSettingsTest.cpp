@@ -16,6 +16,7 @@
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextUtilities.h"
 #include "plugin/report/Utf8Codec.h"
+#include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
@@ -23,18 +24,12 @@
 namespace lintel {
 namespace {
 
+using lintel::testing::ReadBytes;
+using lintel::testing::WriteBytes;
+
 namespace fs = std::filesystem;
 using host::testing::FileSizeLimit;
 using host::testing::ScopedEnvironment;
-
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
@@ -161,7 +156,7 @@ TEST_F(SearchSettingsTest, TheFileIsExactlyTheHostsCabinetStream) {
     const std::size_t size = extra.MemoryStreamGetData(stream, &bytes);
     const std::string expected(bytes, size);
     extra.StreamClose(stream);
-    EXPECT_EQ(Contents(path), expected);
+    EXPECT_EQ(ReadBytes(path), expected);
     EXPECT_EQ(Names(folder()), std::set<std::string>{"settings.cfs"});
 }
 
@@ -171,7 +166,7 @@ TEST_F(SearchSettingsTest, APersonCanReadAndEditTheFile) {
     settings.Rules = {Rule(u"alpha")};
     settings.ReportFile = "/srv/old.htm";
     ASSERT_TRUE(WriteSettingsFile(settings, path));
-    std::string text = Contents(path);
+    std::string text = ReadBytes(path);
     for (const auto& [from, to] :
          {std::pair<std::string, std::string>{"\"AppendReport\": true", "\"AppendReport\": false"},
           {"\"/srv/old.htm\"", "\"/srv/new.htm\""},
@@ -180,16 +175,16 @@ TEST_F(SearchSettingsTest, APersonCanReadAndEditTheFile) {
         ASSERT_NE(at, std::string::npos) << from << " in\n" << text;
         text.replace(at, from.size(), to);
     }
-    Put(path, text);
+    WriteBytes(path, text);
     const std::optional<CSearchSettings> loaded = LoadFile(path, CSearchSettings());
     ASSERT_TRUE(loaded.has_value());
     EXPECT_FALSE(loaded->AppendReport);
     EXPECT_EQ(loaded->ReportFile, "/srv/new.htm");
     EXPECT_EQ(Expressions(*loaded), std::vector<std::u16string>{u"beta"});
 
-    Put(path,
-        "{\n  \"NumItems\": 1,\n  \"0\": {\"RegExp\": \"typed by hand\", \"MatchCase\": true},\n"
-        "  \"CreateCSV\": false\n}\n");
+    WriteBytes(path,
+               "{\n  \"NumItems\": 1,\n  \"0\": {\"RegExp\": \"typed by hand\", \"MatchCase\": true},\n"
+               "  \"CreateCSV\": false\n}\n");
     const std::optional<CSearchSettings> typed = LoadFile(path, CSearchSettings());
     ASSERT_TRUE(typed.has_value());
     EXPECT_EQ(Expressions(*typed), std::vector<std::u16string>{u"typed by hand"});
@@ -294,7 +289,7 @@ TEST_F(SearchSettingsTest, BadSettingsFilesGiveNoCabinetOrMissingKeys) {
     {
         const std::string path = PathOf("valid");
         ASSERT_TRUE(WriteSettingsFile(FilledBlock(), path));
-        valid = Contents(path);
+        valid = ReadBytes(path);
     }
     const struct {
         const char* name;
@@ -319,7 +314,7 @@ TEST_F(SearchSettingsTest, BadSettingsFilesGiveNoCabinetOrMissingKeys) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string path = PathOf("bad.pdfsearch");
-        Put(path, test.bytes);
+        WriteBytes(path, test.bytes);
         const CSearchSettings filled = FilledBlock();
         const std::optional<CSearchSettings> loaded = LoadFile(path, filled);
         ASSERT_EQ(loaded.has_value(), test.cabinet);
@@ -361,7 +356,7 @@ TEST_F(SearchSettingsTest, ReadingAFileThatIsNotThereGivesNoCabinet) {
 
 TEST_F(SearchSettingsTest, WritingReportsOnlyTheStoreAndKeepsAnExistingFile) {
     const std::string existing = PathOf("existing.cfs");
-    Put(existing, "{\"CreateCSV\": false}\n");
+    WriteBytes(existing, "{\"CreateCSV\": false}\n");
     fs::create_directories(folder() / "sub");
     const struct {
         const char* name;
@@ -382,7 +377,7 @@ TEST_F(SearchSettingsTest, WritingReportsOnlyTheStoreAndKeepsAnExistingFile) {
         EXPECT_EQ(WriteSettingsFile(FilledBlock(), test.path), test.result);
         limit.reset();
         EXPECT_EQ(Names(folder()), (std::set<std::string>{"existing.cfs", "sub"}));
-        EXPECT_EQ(Contents(existing), "{\"CreateCSV\": false}\n");
+        EXPECT_EQ(ReadBytes(existing), "{\"CreateCSV\": false}\n");
         EXPECT_TRUE(fs::is_empty(folder() / "sub"));
     }
 }
@@ -393,12 +388,12 @@ TEST_F(SearchSettingsTest, WritingWithoutPermissionKeepsAnExistingFile) {
     }
     const fs::path locked = folder() / "locked";
     fs::create_directories(locked);
-    Put(locked / "settings.cfs", "old");
+    WriteBytes(locked / "settings.cfs", "old");
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_TRUE(WriteSettingsFile(FilledBlock(), (locked / "settings.cfs").string()));
     EXPECT_TRUE(WriteSettingsFile(FilledBlock(), (locked / "new.cfs").string()));
     fs::permissions(locked, fs::perms::owner_all);
-    EXPECT_EQ(Contents(locked / "settings.cfs"), "old");
+    EXPECT_EQ(ReadBytes(locked / "settings.cfs"), "old");
     EXPECT_EQ(Names(locked), std::set<std::string>{"settings.cfs"});
 }
 
@@ -502,7 +497,7 @@ TEST_F(SearchSettingsTest, ImportingSearchTerms) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        Put(PathOf(test.name), test.bytes);
+        WriteBytes(PathOf(test.name), test.bytes);
         CSearchSettings settings;
         EXPECT_EQ(ImportSearchTerms(settings, PathOf(test.name)),
                   static_cast<std::int32_t>(test.expected.size()));
@@ -511,7 +506,7 @@ TEST_F(SearchSettingsTest, ImportingSearchTerms) {
 }
 
 TEST_F(SearchSettingsTest, ImportAppendsAndAMissingFileAddsNothing) {
-    Put(PathOf("terms.txt"), "Header\r\nnew\r\n");
+    WriteBytes(PathOf("terms.txt"), "Header\r\nnew\r\n");
     CSearchSettings settings;
     settings.Rules = {Rule(u"existing")};
     EXPECT_EQ(ImportSearchTerms(settings, PathOf("terms.txt")), 1);
@@ -533,7 +528,7 @@ TEST_F(SearchSettingsTest, ExportingSearchTerms) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         ASSERT_TRUE(ExportSearchTerms(settings, PathOf(test.name)));
-        EXPECT_EQ(Contents(PathOf(test.name)), test.expected);
+        EXPECT_EQ(ReadBytes(PathOf(test.name)), test.expected);
     }
     EXPECT_FALSE(ExportSearchTerms(CSearchSettings(), PathOf("none.txt")));
     EXPECT_FALSE(fs::exists(PathOf("none.txt")));
@@ -577,7 +572,7 @@ TEST_F(SearchSettingsTest, ExportedTermsImportAsTheyWere) {
 
 TEST_F(SearchSettingsTest, DefaultReportPath) {
     const std::string documents = PathOf("home/Papers");
-    Put(folder() / "file", "x");
+    WriteBytes(folder() / "file", "x");
     const struct {
         const char* name;
         std::optional<std::string> home, documents;

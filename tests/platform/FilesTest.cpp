@@ -14,6 +14,7 @@
 #include "platform/host/Host.h"
 #include "platform/sdk/HostError.h"
 #include "platform/sdk/HostTables.h"
+#include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/ExtraTableFixture.h"
 #include "tests/platform/FileSizeLimit.h"
@@ -21,6 +22,9 @@
 
 namespace host::testing {
 namespace {
+
+using lintel::testing::ReadBytes;
+using lintel::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -66,15 +70,6 @@ void WriteCabinetTo(const FileHandle& file, sdk::Cabinet cabinet) {
     Extra().CabinetWriteToStream(cabinet, stream.get());
 }
 
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -95,12 +90,12 @@ protected:
 
 TEST_F(FilesTest, WritingReplacesTheFileOnlyWhenItIsClosed) {
     const fs::path target = folder() / "settings.pdfsearch";
-    Put(target, "old");
+    WriteBytes(target, "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     FileHandle file = Open(target, sdk::FileMode::Write);
     WriteCabinetTo(file, CabinetWithText("new").get());
-    EXPECT_EQ(Contents(target), "old");
+    EXPECT_EQ(ReadBytes(target), "old");
     EXPECT_EQ(Names(folder()).size(), 2u) << "the new version waits beside the file";
 
     Close(file);
@@ -136,10 +131,10 @@ TEST_F(FilesTest, AFileThatIsNotCommittedLeavesTheOldOneAndNoTemporary) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         const fs::path target = folder() / "kept.cfs";
-        Put(target, "old contents");
+        WriteBytes(target, "old contents");
         FileHandle file = Open(target, sdk::FileMode::Write);
         test.finish(file);
-        EXPECT_EQ(Contents(target), "old contents");
+        EXPECT_EQ(ReadBytes(target), "old contents");
         EXPECT_EQ(Names(folder()), std::set<std::string>{"kept.cfs"});
     }
 }
@@ -156,7 +151,7 @@ TEST_F(FilesTest, CloseRaisesWhenTheNewVersionCannotTakeTheFilesPlace) {
 
 TEST_F(FilesTest, OpeningFailsWithAHostErrorAndLeavesNothingBehind) {
     fs::create_directories(folder() / "sub");
-    Put(folder() / "plain", "x");
+    WriteBytes(folder() / "plain", "x");
     const struct {
         const char* path;
         sdk::FileMode mode;
@@ -182,9 +177,9 @@ TEST_F(FilesTest, OpeningWithoutPermissionFails) {
     }
     const fs::path locked = folder() / "locked";
     fs::create_directories(locked);
-    Put(locked / "old", "old");
-    Put(folder() / "unreadable", "x");
-    Put(folder() / "readonly", "kept");
+    WriteBytes(locked / "old", "old");
+    WriteBytes(folder() / "unreadable", "x");
+    WriteBytes(folder() / "readonly", "kept");
     fs::permissions(folder() / "unreadable", fs::perms::none);
     fs::permissions(folder() / "readonly", fs::perms::owner_read);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
@@ -201,14 +196,14 @@ TEST_F(FilesTest, OpeningWithoutPermissionFails) {
         SCOPED_TRACE(test.path);
         EXPECT_THROW(Open(test.path, test.mode), sdk::HostError);
     }
-    EXPECT_EQ(Contents(locked / "old"), "old");
-    EXPECT_EQ(Contents(folder() / "readonly"), "kept");
+    EXPECT_EQ(ReadBytes(locked / "old"), "old");
+    EXPECT_EQ(ReadBytes(folder() / "readonly"), "kept");
     fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST_F(FilesTest, ItemProperties) {
     fs::create_directories(folder() / "sub");
-    Put(folder() / "five", "12345");
+    WriteBytes(folder() / "five", "12345");
     const struct {
         const char* path;
         sdk::ItemProperties expected;
@@ -238,7 +233,7 @@ TEST_F(FilesTest, CreatingFolders) {
         {"b/c/d", false, true}, {"b/c/d", true, false}, {"b/c/d/", true, false},
         {"file", false, true},  {"file/e", true, true},
     };
-    Put(folder() / "file", "x");
+    WriteBytes(folder() / "file", "x");
     for (const auto& test : cases) {
         SCOPED_TRACE(std::string(test.path) + (test.createParents ? " with parents" : ""));
         const PathHandle path = MakePath(folder() / test.path);
@@ -278,7 +273,7 @@ TEST_F(FilesTest, HandlesThatAreNotOpenRaise) {
     EXPECT_THROW(Support().FileOpen(MakePath(folder() / "x").get(), static_cast<sdk::FileMode>(7)),
                  sdk::HostError);
 
-    Put(folder() / "x", "{}");
+    WriteBytes(folder() / "x", "{}");
     FileHandle file = Open(folder() / "x", sdk::FileMode::Read);
     sdk::File closed = file.get();
     Close(file);
@@ -288,7 +283,7 @@ TEST_F(FilesTest, HandlesThatAreNotOpenRaise) {
 }
 
 TEST_F(FilesTest, AStreamOutlivingItsFileOnlyCloses) {
-    Put(folder() / "x", "{\"a\": 1}");
+    WriteBytes(folder() / "x", "{\"a\": 1}");
     FileHandle file = Open(folder() / "x", sdk::FileMode::Read);
     const StreamHandle stream = StreamOn(file);
     Close(file);
@@ -296,22 +291,22 @@ TEST_F(FilesTest, AStreamOutlivingItsFileOnlyCloses) {
 }
 
 TEST_F(FilesTest, AFileOpenForReadingCannotBeWritten) {
-    Put(folder() / "x", "{}");
+    WriteBytes(folder() / "x", "{}");
     FileHandle file = Open(folder() / "x", sdk::FileMode::Read);
     EXPECT_THROW(WriteCabinetTo(file, CabinetWithText("y").get()), sdk::HostError);
     Close(file);
-    EXPECT_EQ(Contents(folder() / "x"), "{}");
+    EXPECT_EQ(ReadBytes(folder() / "x"), "{}");
 }
 
 TEST_F(FilesTest, WritingThroughALinkReplacesTheFileItLeadsTo) {
     fs::create_directories(folder() / "real");
-    Put(folder() / "real/settings", "old");
+    WriteBytes(folder() / "real/settings", "old");
     fs::create_symlink("real/settings", folder() / "link");
     FileHandle file = Open(folder() / "link", sdk::FileMode::Write);
     WriteCabinetTo(file, CabinetWithText("new").get());
     Close(file);
     EXPECT_TRUE(fs::is_symlink(folder() / "link"));
-    EXPECT_NE(Contents(folder() / "real/settings").find("\"new\""), std::string::npos);
+    EXPECT_NE(ReadBytes(folder() / "real/settings").find("\"new\""), std::string::npos);
     EXPECT_EQ(Names(folder() / "real"), std::set<std::string>{"settings"});
 }
 
@@ -344,15 +339,15 @@ TEST_F(UserFolderTest, FollowTheDesktopsVariables) {
     const std::string root = folder().string();
     const std::string home = root + "/home";
     fs::create_directories(root + "/listing");
-    Put(root + "/listing/user-dirs.dirs",
-        "# written by xdg-user-dirs-update\n"
-        "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-        "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    WriteBytes(root + "/listing/user-dirs.dirs",
+               "# written by xdg-user-dirs-update\n"
+               "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
     fs::create_directories(root + "/absolute");
-    Put(root + "/absolute/user-dirs.dirs", "  XDG_DOCUMENTS_DIR = \"/srv/My \\\"Papers\\\"/\"\n");
+    WriteBytes(root + "/absolute/user-dirs.dirs", "  XDG_DOCUMENTS_DIR = \"/srv/My \\\"Papers\\\"/\"\n");
     fs::create_directories(root + "/odd");
-    Put(root + "/odd/user-dirs.dirs",
-        "XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\nXDG_DOCUMENTS_DIR=relative\nXDG_DOCUMENTS_DIR=\"docs\"\n");
+    WriteBytes(root + "/odd/user-dirs.dirs",
+               "XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\nXDG_DOCUMENTS_DIR=relative\nXDG_DOCUMENTS_DIR=\"docs\"\n");
     using std::nullopt;
     const struct {
         const char* name;
@@ -392,7 +387,7 @@ TEST_F(UserFolderTest, AreCreatedWhenAsked) {
     EXPECT_TRUE(fs::is_directory(home + "/Documents"));
     EXPECT_EQ(fs::status(home + "/.config").permissions() & fs::perms::all, fs::perms::owner_all);
 
-    Put(folder() / "file", "x");
+    WriteBytes(folder() / "file", "x");
     Environment(home, std::nullopt, (folder() / "file/Documents").string());
     EXPECT_EQ(UserFolder(sdk::UserFolder::Documents, true), std::nullopt);
     EXPECT_EQ(UserFolder(sdk::UserFolder::Documents, false), (folder() / "file/Documents").string());

@@ -16,23 +16,20 @@
 
 #include "platform/host/Host.h"
 #include "plugin/host/HostServices.h"
+#include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 
 namespace lintel {
 namespace {
 
-namespace fs = std::filesystem;
+using lintel::testing::ReadBytes;
+using lintel::testing::WriteBytes;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 std::vector<std::string> Lines(const fs::path& path) {
     std::vector<std::string> lines;
-    const std::string text = ReadFile(path);
+    const std::string text = ReadBytes(path);
     std::size_t start = 0;
     for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
         lines.push_back(text.substr(start, end - start));
@@ -223,7 +220,7 @@ TEST_F(ProcessingLogTest, ViewLogOpensTheFileWithTheDesktop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ::setenv("PATH", savedPath.c_str(), 1);
-    EXPECT_EQ(ReadFile(opened), log.string());
+    EXPECT_EQ(ReadBytes(opened), log.string());
     EXPECT_FALSE(fs::exists(folder_.path() / "bad"));
     EXPECT_TRUE(notes_.empty());
 }

@@ -15,6 +15,7 @@
 #include "plugin/processing/ProcessingDriver.h"
 #include "plugin/report/HtmlReport.h"
 #include "plugin/report/Utf8Codec.h"
+#include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/processing/ScriptTestSupport.h"
@@ -22,14 +23,10 @@
 namespace lintel {
 namespace {
 
-namespace fs = std::filesystem;
+using lintel::testing::ReadBytes;
+using lintel::testing::WriteBytes;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -127,7 +124,7 @@ TEST_F(EndToEndTest, RunThenReportTwice) {
         EXPECT_EQ(settings.Rules[1].FilesApplied.size(), 2u);
     }
 
-    EXPECT_EQ(ReadFile(Path("out/I-a (1).pdf")), ReadFile(Path("in/a.pdf")));
+    EXPECT_EQ(ReadBytes(Path("out/I-a (1).pdf")), ReadBytes(Path("in/a.pdf")));
     EXPECT_TRUE(fs::exists(Path("out/none-none.pdf")));
     EXPECT_TRUE(fs::exists(Path("out/none-none (1).pdf")));
 
@@ -137,7 +134,7 @@ TEST_F(EndToEndTest, RunThenReportTwice) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "total in c"), 2);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "seen none.pdf"), 2);
 
-    const std::string log = ReadFile(Path("Lintel.txt"));
+    const std::string log = ReadBytes(Path("Lintel.txt"));
     EXPECT_EQ(Count(log, "LOG STARTED"), 2u);
     EXPECT_EQ(Count(log, ": Processing document : "), 8u);
     EXPECT_EQ(Count(log, ": No matches found in the document : \r\n"), 2u);
@@ -145,13 +142,13 @@ TEST_F(EndToEndTest, RunThenReportTwice) {
                        ")\r\n"),
               std::string::npos);
 
-    const std::string csv = ReadFile(Path("report.csv"));
+    const std::string csv = ReadBytes(Path("report.csv"));
     // Appending runs write no header line, not even into a new file.
     EXPECT_EQ(Count(csv, "File,Page,Text"), 0u);
     EXPECT_EQ(Count(csv, ",1,Invoice 42,"), 2u);
     EXPECT_EQ(Count(csv, ",2,\r\n"), 4u);
 
-    const std::string report = ReadFile(Path("report.htm"));
+    const std::string report = ReadBytes(Path("report.htm"));
     EXPECT_EQ(Count(report, "<html"), 1u);
     EXPECT_EQ(Count(report, "</html>"), 1u);
     EXPECT_EQ(Count(report, "Total number of input files searched: 4"), 2u);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/fixtures/TempFolder.h"
-#include "tests/report/FileBytes.h"
+#include "tests/fixtures/FileBytes.h"
 
 namespace lintel {
 namespace {

@@ -22,7 +22,7 @@
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
-#include "tests/report/FileBytes.h"
+#include "tests/fixtures/FileBytes.h"
 
 namespace lintel {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/host/Host.h"
 #include "plugin/host/HostServices.h"
 #include "tests/fixtures/TempFolder.h"
-#include "tests/report/FileBytes.h"
+#include "tests/fixtures/FileBytes.h"
 
 namespace lintel {
 namespace {

@@ -11,7 +11,7 @@
 #include "plugin/report/TextFileException.h"
 #include "plugin/report/TextFileWrite.h"
 #include "tests/fixtures/TempFolder.h"
-#include "tests/report/FileBytes.h"
+#include "tests/fixtures/FileBytes.h"
 
 namespace lintel {
 namespace {

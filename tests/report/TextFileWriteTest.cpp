@@ -7,7 +7,7 @@
 
 #include "plugin/report/TextFileException.h"
 #include "tests/fixtures/TempFolder.h"
-#include "tests/report/FileBytes.h"
+#include "tests/fixtures/FileBytes.h"
 
 namespace lintel {
 namespace {
