@@ -1,5 +1,8 @@
 #include "platform/host/CabinetJson.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -496,6 +499,31 @@ std::string WriteCabinetJson(const Cabinet& cabinet) {
 
 std::optional<Cabinet> ReadCabinetJson(std::string_view text) {
     return JsonReader(text).Read();
+}
+
+std::optional<std::string> ReadCabinetFileText(const std::filesystem::path& file, std::string& error) {
+    constexpr std::uintmax_t kMaxSize = std::uintmax_t{64} << 20;
+    std::error_code status;
+    if (std::filesystem::is_directory(file, status)) {
+        error = "is a folder";
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, status);
+    if (status) {
+        error = status.message();
+        return std::nullopt;
+    }
+    if (size > kMaxSize) {
+        error = "is too large";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    return text;
 }
 
 }  // namespace host

@@ -18,6 +18,7 @@
 // kMaxJsonDepth, is not a cabinet.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,10 @@ inline constexpr int kMaxJsonDepth = 1000;
 
 std::string WriteCabinetJson(const Cabinet& cabinet);
 std::optional<Cabinet> ReadCabinetJson(std::string_view text);
+
+// The text of a small file a person keeps beside a run (a sequence, a
+// settings file); nothing, with the reason in error, when it cannot be read
+// or is larger than a cabinet file can sensibly be.
+std::optional<std::string> ReadCabinetFileText(const std::filesystem::path& file, std::string& error);
 
 }  // namespace host

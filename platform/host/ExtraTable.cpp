@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/host/Cabinet.h"
+#include "platform/host/CabinetHandles.h"
 #include "platform/host/CabinetJson.h"
 #include "platform/host/OwnedHandles.h"
 #include "platform/host/StreamHandles.h"
@@ -27,29 +28,8 @@ namespace {
     throw sdk::HostError(code, message);
 }
 
-// Only cabinets the caller owns may be put into another cabinet; a
-// sub-cabinet's borrowed handle is usable but never among them.
-OwnedHandles<Cabinet>& OwnedCabinets() {
-    static OwnedHandles<Cabinet> handles;
-    return handles;
-}
-
-sdk::Cabinet ToHandle(Cabinet* cabinet) {
-    return reinterpret_cast<sdk::Cabinet>(cabinet);
-}
 sdk::Stream ToHandle(Stream* stream) {
     return reinterpret_cast<sdk::Stream>(stream);
-}
-
-Cabinet* CabinetPointer(sdk::Cabinet handle) {
-    if (handle == nullptr) {
-        Raise(sdk::kErrorBadHandle, "null cabinet");
-    }
-    return reinterpret_cast<Cabinet*>(handle);
-}
-
-Cabinet& CabinetOf(sdk::Cabinet handle) {
-    return *CabinetPointer(handle);
 }
 
 // Streams have no borrowed handles, so every use can be checked.
@@ -95,11 +75,11 @@ std::size_t CopyOut(std::basic_string_view<Char> text, Char* buffer, std::size_t
 // ---- Cabinets ----
 
 sdk::Cabinet CabinetNew() {
-    return ToHandle(OwnedCabinets().Adopt(std::make_unique<Cabinet>()));
+    return AdoptCabinet(std::make_unique<Cabinet>());
 }
 
 void CabinetDestroy(sdk::Cabinet cabinet) {
-    OwnedCabinets().Take(CabinetPointer(cabinet));
+    TakeOwnedCabinet(cabinet);
 }
 
 // Copy into itself would only replace sub-cabinets with equal copies and
@@ -217,19 +197,12 @@ std::size_t CabinetGetHostText(sdk::Cabinet cabinet, const char* key, char* buff
 void CabinetPutCabinet(sdk::Cabinet cabinet, const char* key, sdk::Cabinet value) {
     Cabinet& target = CabinetOf(cabinet);
     const std::string_view name = KeyOf(key);
-    Cabinet* child = CabinetPointer(value);
-    if (!OwnedCabinets().Contains(child)) {
-        Raise(sdk::kErrorBadHandle, "the cabinet to put already belongs to a cabinet");
-    }
-    if (child->Holds(&target)) {
-        Raise(sdk::kErrorGeneral, "a cabinet cannot hold itself");
-    }
-    target.Put(name, OwnedCabinets().Take(child));
+    target.Put(name, TakeOwnedCabinet(value, &target));
 }
 
 sdk::Cabinet CabinetGetCabinet(sdk::Cabinet cabinet, const char* key) {
     const auto* child = CabinetOf(cabinet).Get<std::unique_ptr<Cabinet>>(KeyOf(key));
-    return child != nullptr ? ToHandle(child->get()) : nullptr;
+    return child != nullptr ? ToCabinetHandle(child->get()) : nullptr;
 }
 
 void CabinetPutPointer(sdk::Cabinet cabinet, const char* key, const char* type, void* value,
@@ -278,7 +251,7 @@ sdk::Cabinet CabinetReadFromStream(sdk::Stream stream) {
     if (!cabinet.has_value()) {
         return nullptr;
     }
-    return ToHandle(OwnedCabinets().Adopt(std::make_unique<Cabinet>(std::move(*cabinet))));
+    return AdoptCabinet(std::make_unique<Cabinet>(std::move(*cabinet)));
 }
 
 void CabinetWriteToStream(sdk::Cabinet cabinet, sdk::Stream stream) {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -20,11 +21,29 @@ OfferedTable Offer(const Table& table) {
     return {Table::kName, &table, table.version};
 }
 
+// Tables a plug-in may import that have no entries yet.
+template <typename Table>
+const Table& VersionOnly(std::uint32_t version) {
+    static const Table table{version};
+    return table;
+}
+
 const OfferedTable* FindTable(const char* name) {
     static const OfferedTable offered[] = {
-        Offer(CoreTable()),          Offer(SupportTableInstance()),     Offer(CosTableInstance()),
-        Offer(ModelTableInstance()), Offer(PageContentTableInstance()), Offer(ViewTableInstance()),
+        Offer(CoreTable()),
+        Offer(SupportTableInstance()),
+        Offer(CosTableInstance()),
+        Offer(ModelTableInstance()),
+        Offer(PageContentTableInstance()),
+        Offer(ViewTableInstance()),
         Offer(ExtraTableInstance()),
+        Offer(VersionOnly<sdk::EditWriteTable>(sdk::MakeVersion(6, 0))),
+        Offer(VersionOnly<sdk::EditReadTable>(sdk::MakeVersion(6, 0))),
+        Offer(VersionOnly<sdk::SystemFontTable>(sdk::MakeVersion(6, 0))),
+        Offer(VersionOnly<sdk::StructureWriteTable>(sdk::MakeVersion(6, 0))),
+        Offer(VersionOnly<sdk::StructureReadTable>(sdk::MakeVersion(6, 0))),
+        Offer(VersionOnly<sdk::WindowTable>(sdk::MakeVersion(6, 0))),
+        Offer(VersionOnly<sdk::MetadataTable>(sdk::MakeVersion(6, 0))),
     };
     if (name == nullptr) {
         return nullptr;
@@ -84,6 +103,14 @@ const char* AtomGetString(sdk::Atom atom) {
     return Atoms().ToString(atom);
 }
 
+void* MemoryAllocate(std::size_t size) {
+    return std::calloc(size == 0 ? 1 : size, 1);
+}
+
+void MemoryFree(void* block) {
+    std::free(block);
+}
+
 }  // namespace
 
 const sdk::CoreTable& CoreTable() {
@@ -94,6 +121,8 @@ const sdk::CoreTable& CoreTable() {
         .GetHostVersion = GetHostVersion,
         .AtomFromString = AtomFromString,
         .AtomGetString = AtomGetString,
+        .MemoryAllocate = MemoryAllocate,
+        .MemoryFree = MemoryFree,
     };
     return table;
 }

@@ -31,13 +31,13 @@ void ToConsole(const std::string& text) {
     }
 }
 
-std::string TextParameter(const Cabinet& cabinet, std::string_view key) {
-    const std::u16string* text = cabinet.Get<std::u16string>(key);
+std::string TextParameter(const Cabinet* cabinet, std::string_view key) {
+    const std::u16string* text = cabinet != nullptr ? cabinet->Get<std::u16string>(key) : nullptr;
     return text != nullptr ? Utf16ToUtf8(*text) : std::string();
 }
 
-const sdk::DocumentRecord* DocumentInput(const Cabinet& inputs) {
-    const PointerValue* pointer = inputs.Get<PointerValue>("PDDoc");
+const sdk::DocumentRecord* DocumentInput(const Cabinet* inputs) {
+    const PointerValue* pointer = inputs != nullptr ? inputs->Get<PointerValue>("PDDoc") : nullptr;
     if (pointer == nullptr || pointer->type() != "PDDoc") {
         return nullptr;
     }
@@ -82,8 +82,8 @@ std::string EndText(ChildEnd end) {
 
 }  // namespace
 
-sdk::CommandStatus JavaScriptCommand::Execute(const CommandCabinets& cabinets) {
-    const sdk::DocumentRecord* document = DocumentInput(cabinets.inputs);
+sdk::CommandStatus JavaScriptCommand::Execute(sdk::Command command) {
+    const sdk::DocumentRecord* document = DocumentInput(command->Find(kInputsCabinet));
     if (document == nullptr) {
         ToConsole("JavaScript: the command has no document");
         return sdk::CommandStatus::Error;
@@ -92,8 +92,8 @@ sdk::CommandStatus JavaScriptCommand::Execute(const CommandCabinets& cabinets) {
     // Built before the fork: the child allocates as little as it can.
     const ScriptJob job{
         .documentPath = document->path(),
-        .code = TextParameter(cabinets.params, "ScriptCode"),
-        .name = TextParameter(cabinets.params, "ScriptName"),
+        .code = TextParameter(command->Find(kParamsCabinet), "ScriptCode"),
+        .name = TextParameter(command->Find(kParamsCabinet), "ScriptName"),
         .heapLimit = settings.memoryLimit,
     };
     const IsolationLimits limits{

@@ -19,12 +19,12 @@ namespace host {
 
 inline constexpr std::string_view kJavaScriptCommandName = "JavaScript";
 
-class JavaScriptCommand final : public HostCommand {
+class JavaScriptCommand final : public CommandBehaviour {
 public:
     // Done when the script ran to its end; Error when there is no document
     // or no script engine, or when the script fails to compile, throws, runs
     // out of memory or time, or crashes its child process.
-    sdk::CommandStatus Execute(const CommandCabinets& cabinets) override;
+    sdk::CommandStatus Execute(sdk::Command command) override;
 };
 
 }  // namespace host

@@ -6,7 +6,8 @@
 
 namespace sdk {
 
-class HostError : public std::runtime_error {
+// Visible by name so that a plug-in module catches what the host throws.
+class __attribute__((visibility("default"))) HostError : public std::runtime_error {
 public:
     HostError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
 

@@ -25,6 +25,10 @@ struct CoreTable {
     std::uint32_t (*GetHostVersion)();
     Atom (*AtomFromString)(const char* text);
     const char* (*AtomGetString)(Atom atom);
+    // Host memory: blocks the host and a plug-in both may hold on to. A
+    // block is zero-filled; null when the memory is not there.
+    void* (*MemoryAllocate)(std::size_t size);
+    void (*MemoryFree)(void* block);
 };
 
 struct SupportTable {
@@ -227,6 +231,41 @@ struct ProgressMonitor {
     void* data;
 };
 
+// How a command behaves, supplied by the plug-in that adds it. Every
+// procedure gets the record it was registered with; any may be null.
+struct CommandHandler {
+    // The size of the record in bytes, so that the host knows which fields it has.
+    std::uint32_t size;
+    bool (*Initialize)(const CommandHandler* handler);
+    bool (*Terminate)(const CommandHandler* handler);
+    // Creates and registers the handler's global commands.
+    void (*RegisterCommands)(const CommandHandler* handler);
+    void (*Created)(const CommandHandler* handler, Command command);
+    void (*Destroyed)(const CommandHandler* handler, Command command);
+    CommandStatus (*SetParams)(const CommandHandler* handler, Command command, Cabinet params);
+    // Fills params with the command's parameters.
+    void (*GetParams)(const CommandHandler* handler, Command command, Cabinet params);
+    // Fills properties such as "Title" and "GroupTitle" into props.
+    void (*GetProps)(const CommandHandler* handler, Command command, Cabinet props);
+    CommandStatus (*ShowDialog)(const CommandHandler* handler, Command command);
+    // Called once per document of a batch sequence.
+    CommandStatus (*Work)(const CommandHandler* handler, Command command);
+    CommandStatus (*Cancel)(const CommandHandler* handler, Command command);
+    CommandStatus (*Reset)(const CommandHandler* handler, Command command);
+    void* unused[5];
+};
+static_assert(sizeof(CommandHandler) == 144);
+
+// How much user interface a command may show while it works.
+enum class CommandUIPolicy : std::int32_t { Interactive = 0, Errors = 1, Silent = 2 };
+
+// Receives an error a command met while working on a document.
+using CommandReportProc = void (*)(Command command, std::int32_t severity, std::int32_t error,
+                                   const char* message);
+
+// The standard cursor shown while the host is busy.
+inline constexpr std::int32_t kBusyCursor = 1112;
+
 // Units the user chose for measurements on pages.
 enum class PageUnits : std::int32_t { Points = 0, Inches = 1, Millimetres = 2 };
 
@@ -244,6 +283,22 @@ struct ViewTable {
     void (*AlertNote)(const char* message);
     bool (*AlertConfirm)(const char* message);
 
+    // Menus. The menu bar is the host's and is never released; every menu
+    // and item handle given out is a reference, released once.
+    Menubar (*GetMenubar)();
+    // The menu with that name anywhere in the menu bar, or null.
+    Menu (*MenubarAcquireMenuByName)(Menubar menubar, const char* name);
+    Menu (*MenuNew)(const char* title, const char* name);
+    void (*MenuRelease)(Menu menu);
+    // An item opening submenu when it is not null; the title "-" makes a separator.
+    MenuItem (*MenuItemNew)(const char* title, const char* name, Menu submenu);
+    void (*MenuItemRelease)(MenuItem item);
+    // Called with data when the user chooses the item.
+    void (*MenuItemSetExecuteProc)(MenuItem item, void (*execute)(void* data), void* data);
+    // Puts the item at position, or at the end when position is past it. An
+    // item belongs to one menu at a time.
+    void (*MenuAddMenuItem)(Menu menu, MenuItem item, std::int32_t position);
+
     // Since 6.1: the host's commands, each released with CommandDestroy.
     // Null when the host has no command of that name.
     Command (*CommandNew)(Atom name);
@@ -255,6 +310,35 @@ struct ViewTable {
     // of the command itself is a status, not a raised error.
     CommandStatus (*CommandExecute)(Command command);
     void (*CommandDestroy)(Command command);
+
+    // Commands that plug-ins add. A handler record stays the plug-in's and
+    // must live until the host ends; registering calls its Initialize and
+    // then its RegisterCommands.
+    void (*RegisterCommandHandler)(Atom name, const CommandHandler* handler);
+    // The global command of that name (borrowed), or null.
+    Command (*FindGlobalCommand)(Atom name);
+    // The host takes the command over and offers it in its command list.
+    void (*RegisterGlobalCommand)(Command command);
+    Atom (*CommandGetName)(Command command);
+    // A cabinet the command keeps under key ("Params", "ParamsDesc",
+    // "CommandState", "Results"), borrowed; with create an empty one is made
+    // when missing, otherwise null. Put takes cabinet over (null removes).
+    Cabinet (*CommandGetCabinet)(Command command, const char* key, bool create);
+    void (*CommandPutCabinet)(Command command, const char* key, Cabinet cabinet);
+    // While a batch sequence runs: the document the command works on, the
+    // monitor for its progress (may be null), how much user interface the
+    // command may show (CommandUIPolicy), and where it reports errors (may
+    // be null).
+    Document (*CommandGetDocument)(Command command);
+    const ProgressMonitor* (*CommandGetProgressMonitor)(Command command);
+    std::int32_t (*CommandGetUIPolicy)(Command command);
+    CommandReportProc (*CommandGetReportProc)(Command command);
+
+    // The mouse cursor.
+    Cursor (*GetCursor)();
+    void (*SetCursor)(Cursor cursor);
+    // One of the host's standard cursors by number; null for an unknown one.
+    Cursor (*GetStandardCursor)(std::int32_t id);
 };
 // The first AcroView version with the command entries.
 inline constexpr std::uint32_t kViewTableCommandsVersion = MakeVersion(6, 1);
@@ -318,5 +402,27 @@ struct ExtraTable {
     // Writes the cabinet at the stream's current position.
     void (*CabinetWriteToStream)(Cabinet cabinet, Stream stream);
 };
+
+// Tables a plug-in may import without calling into them: the host offers
+// them at a version, with no entries yet.
+template <const char* Name>
+struct VersionOnlyTable {
+    static constexpr const char* kName = Name;
+    std::uint32_t version;
+};
+inline constexpr char kEditWriteTableName[] = "PDFEditWrite";
+inline constexpr char kEditReadTableName[] = "PDFEditRead";
+inline constexpr char kSystemFontTableName[] = "PDSysFont";
+inline constexpr char kStructureWriteTableName[] = "PDSWrite";
+inline constexpr char kStructureReadTableName[] = "PDSRead";
+inline constexpr char kWindowTableName[] = "Win";
+inline constexpr char kMetadataTableName[] = "PDMetadata";
+using EditWriteTable = VersionOnlyTable<kEditWriteTableName>;
+using EditReadTable = VersionOnlyTable<kEditReadTableName>;
+using SystemFontTable = VersionOnlyTable<kSystemFontTableName>;
+using StructureWriteTable = VersionOnlyTable<kStructureWriteTableName>;
+using StructureReadTable = VersionOnlyTable<kStructureReadTableName>;
+using WindowTable = VersionOnlyTable<kWindowTableName>;
+using MetadataTable = VersionOnlyTable<kMetadataTableName>;
 
 }  // namespace sdk

@@ -49,6 +49,10 @@ struct ViewDestRecord;
 struct PathRecord;
 struct FileRecord;
 struct CommandRecord;
+struct MenubarRecord;
+struct MenuRecord;
+struct MenuItemRecord;
+struct CursorRecord;
 
 using Document = DocumentRecord*;
 using Page = PageRecord*;
@@ -70,6 +74,13 @@ using Path = PathRecord*;
 using File = FileRecord*;
 // A host command (such as "JavaScript") made ready to run once or more.
 using Command = CommandRecord*;
+// The viewer's menus: the one menu bar, menus, and their items. Menus and
+// items are acquired references, each released once.
+using Menubar = MenubarRecord*;
+using Menu = MenuRecord*;
+using MenuItem = MenuItemRecord*;
+// A mouse cursor shape; the host owns them all.
+using Cursor = const CursorRecord*;
 
 // What the file system knows of the item a path names.
 struct ItemProperties {

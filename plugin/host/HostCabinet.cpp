@@ -86,6 +86,24 @@ void CCabinetRef::PutCabinet(const char* key, CCabinet&& value) const {
     value.Release();
 }
 
+void CCabinetRef::PutPointer(const char* key, const char* type, const void* value) const {
+    Extra().CabinetPutPointer(cabinet_, key, type, const_cast<void*>(value), nullptr);
+}
+
+const void* CCabinetRef::GetPointer(const char* key, const char* type) const {
+    return Extra().CabinetGetPointer(cabinet_, key, type);
+}
+
+void CCabinetRef::CopyTo(const CCabinetRef& destination) const {
+    Extra().CabinetCopy(cabinet_, destination.cabinet_);
+}
+
+void CCabinetRef::Clear() const {
+    for (std::int32_t count = NumKeys(); count > 0; --count) {
+        Remove(KeyAt(count - 1).c_str());
+    }
+}
+
 CCabinet::CCabinet() : cabinet_(Extra().CabinetNew()) {}
 
 CCabinet::~CCabinet() {

@@ -44,6 +44,15 @@ public:
     void PutHostText(const char* key, std::string_view value) const;
     // Moves the sub-cabinet into this one.
     void PutCabinet(const char* key, CCabinet&& value) const;
+    // A pointer tagged with a type name, which the cabinet does not own.
+    void PutPointer(const char* key, const char* type, const void* value) const;
+    // Null when missing or tagged with another type.
+    const void* GetPointer(const char* key, const char* type) const;
+
+    // Copies every key into destination, replacing keys already there.
+    void CopyTo(const CCabinetRef& destination) const;
+    // Removes every key.
+    void Clear() const;
 
 private:
     sdk::Cabinet cabinet_ = nullptr;

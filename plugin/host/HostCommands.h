@@ -2,7 +2,7 @@
 // command made ready with cabinets and executed.
 #pragma once
 
-#include "platform/sdk/HostTypes.h"
+#include "platform/sdk/HostTables.h"
 #include "plugin/host/HostCabinet.h"
 
 namespace lintel {
@@ -31,6 +31,28 @@ private:
 
     sdk::Command command_ = nullptr;
 };
+
+// Commands that plug-ins add, and their state while a batch sequence runs.
+void HostRegisterCommandHandler(const char* name, const sdk::CommandHandler* handler);
+// Borrowed from the host; null when there is none.
+sdk::Command HostFindGlobalCommand(const char* name);
+// Creates a command of that name and hands it to the host as a global one.
+void HostRegisterGlobalCommand(const char* name);
+// The cabinet the command keeps under key (borrowed); with create an empty
+// one is made when missing, otherwise the reference is empty.
+CCabinetRef HostCommandCabinet(sdk::Command command, const char* key, bool create);
+// The command takes the cabinet over, replacing what it kept under key.
+void HostCommandPutCabinet(sdk::Command command, const char* key, CCabinet&& cabinet);
+void HostCommandRemoveCabinet(sdk::Command command, const char* key);
+sdk::Document HostCommandDocument(sdk::Command command);
+const sdk::ProgressMonitor* HostCommandProgressMonitor(sdk::Command command);
+sdk::CommandUIPolicy HostCommandUIPolicy(sdk::Command command);
+sdk::CommandReportProc HostCommandReportProc(sdk::Command command);
+
+// The mouse cursor.
+sdk::Cursor HostGetCursor();
+void HostSetCursor(sdk::Cursor cursor);
+sdk::Cursor HostStandardCursor(std::int32_t id);
 
 // Puts a document into a cabinet as the host's commands take it: a pointer
 // of kind "PDDoc" that the cabinet does not own.

@@ -20,10 +20,20 @@ struct HostTables {
     const sdk::PageContentTable* pageContent = nullptr;
     const sdk::ViewTable* view = nullptr;
     const sdk::ExtraTable* extra = nullptr;
+    // Imported because the module needs the host to have them; not called.
+    const sdk::EditWriteTable* editWrite = nullptr;
+    const sdk::EditReadTable* editRead = nullptr;
+    const sdk::SystemFontTable* systemFont = nullptr;
+    const sdk::StructureWriteTable* structureWrite = nullptr;
+    const sdk::StructureReadTable* structureRead = nullptr;
+    const sdk::WindowTable* window = nullptr;
+    const sdk::MetadataTable* metadata = nullptr;
 };
 
-// Obtains every table from the host's Core table. Returns false, leaving the
-// tables as they were, when the host lacks one of them.
+// Obtains every table from the host's Core table, each at its minimum
+// version: the support table first (asked at 6.0, then at 8.0), the others
+// in a fixed order. Returns false, leaving the tables as they were, when
+// the host lacks one of them.
 bool ImportHostTables(const sdk::CoreTable& core);
 
 // The imported tables; the plug-in calls nothing before ImportHostTables succeeded.

@@ -198,4 +198,9 @@ void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>&
     monitor.EndOperation();
 }
 
+void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs) {
+    CHostProgressMonitor monitor;
+    ProcessInputList(settings, inputs, monitor);
+}
+
 }  // namespace lintel

@@ -18,6 +18,8 @@ namespace lintel {
 // opened are skipped silently.
 void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs,
                       CProgressMonitorWrapper& monitor);
+// The same, reporting to the progress monitor the host offers.
+void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs);
 
 // Appends to files every file below folder whose name ends in "." plus
 // extension (in any letter case), leaving out names that begin with "." and

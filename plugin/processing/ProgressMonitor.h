@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sdk/HostTables.h"
+
 namespace lintel {
 
 class CProgressMonitorWrapper {
@@ -34,6 +36,29 @@ public:
     bool IsCancelled() override { return false; }
 
 private:
+    std::int32_t duration_ = 0;
+};
+
+// The progress monitor the host offers for documents (on the command line,
+// a progress bar). It cannot be cancelled. Without one it shows nothing.
+class CHostProgressMonitor final : public CProgressMonitorWrapper {
+public:
+    // The host's monitor, asked for once (may be none).
+    CHostProgressMonitor();
+    explicit CHostProgressMonitor(const sdk::ProgressMonitor* monitor) : monitor_(monitor) {}
+
+    void BeginOperation() override;
+    void EndOperation() override;
+    void SetText(const std::string& text) override;
+    // The host's monitor has one line of text; the title does not change it.
+    void SetTitle(const std::string&) override {}
+    void SetDuration(std::int32_t maximum) override;
+    std::int32_t Duration() const override { return duration_; }
+    void SetCurrentValue(std::int32_t value) override;
+    bool IsCancelled() override { return false; }
+
+private:
+    const sdk::ProgressMonitor* monitor_ = nullptr;
     std::int32_t duration_ = 0;
 };
 

@@ -23,7 +23,7 @@ const void* GetTableWithholding(const char* name, std::uint32_t version) {
 TEST(HostServicesTest, ImportFailsWhenTheHostLacksATableAndKeepsTheTablesItHad) {
     ASSERT_TRUE(ImportHostTables(host::CoreTable()));
     const HostTables before = Host();
-    for (const char* name : {"AcroSupport", "Cos", "PDModel", "PagePDEContent", "AcroView", "ASExtra"}) {
+    for (const char* name : {"AcroSupport", "Cos", "PDModel", "PagePDEContent", "AcroView", "ASExtra", "Win"}) {
         SCOPED_TRACE(name);
         withheldTable = name;
         sdk::CoreTable core = host::CoreTable();
@@ -34,17 +34,33 @@ TEST(HostServicesTest, ImportFailsWhenTheHostLacksATableAndKeepsTheTablesItHad) 
     }
 }
 
-// A host whose support table predates its file services.
+// A host whose support table is 8.0, before its file services.
+const sdk::SupportTable& OldSupportTable() {
+    static const sdk::SupportTable table = [] {
+        sdk::SupportTable old = *static_cast<const sdk::SupportTable*>(
+            host::CoreTable().GetTable(sdk::SupportTable::kName, 0));
+        old.version = sdk::MakeVersion(8, 0);
+        return old;
+    }();
+    return table;
+}
+
 const void* GetTableWithOldSupport(const char* name, std::uint32_t version) {
-    if (std::strcmp(name, sdk::SupportTable::kName) == 0 && version > sdk::MakeVersion(8, 0)) {
-        return nullptr;
+    if (std::strcmp(name, sdk::SupportTable::kName) == 0) {
+        return version <= OldSupportTable().version ? &OldSupportTable() : nullptr;
     }
     return host::CoreTable().GetTable(name, version);
+}
+
+std::uint32_t GetTableVersionWithOldSupport(const char* name) {
+    return std::strcmp(name, sdk::SupportTable::kName) == 0 ? OldSupportTable().version
+                                                           : host::CoreTable().GetTableVersion(name);
 }
 
 TEST(HostServicesTest, ImportNeedsASupportTableWithFiles) {
     sdk::CoreTable core = host::CoreTable();
     core.GetTable = GetTableWithOldSupport;
+    core.GetTableVersion = GetTableVersionWithOldSupport;
     EXPECT_FALSE(ImportHostTables(core));
 }
 

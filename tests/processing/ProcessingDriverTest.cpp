@@ -1,5 +1,6 @@
 #include "plugin/processing/ProcessingDriver.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/Host.h"
+#include "platform/host/TerminalProgress.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/host/ProcessingLog.h"
 #include "tests/fixtures/PdfBuilder.h"
@@ -140,6 +142,33 @@ TEST_F(ProcessingDriverTest, CancelStopsBeforeTheFileInHand) {
     EXPECT_EQ(settings.DocumentsProcessed, 3);
     EXPECT_EQ(settings.Rules[0].Results.size(), 3u);
     EXPECT_EQ(monitor.events.back(), "end");
+}
+
+TEST_F(ProcessingDriverTest, WithoutAMonitorOfItsOwnTheRunShowsOnTheHostsProgressBar) {
+    Pdf("in/one.pdf", "word");
+    Pdf("in/two.pdf", "word");
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    {
+        host::TerminalProgress bar(stream, 80);
+        host::ViewerState().progressMonitor = &bar.Monitor();
+        CSearchSettings settings;
+        settings.Rules = {Rule(u"word")};
+        ProcessInputList(settings, {In("in")});
+        host::ViewerState().progressMonitor = nullptr;
+        EXPECT_EQ(settings.Rules[0].Results.size(), 2u);
+    }
+    std::rewind(stream);
+    std::string drawn;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
+        drawn += static_cast<char>(c);
+    }
+    std::fclose(stream);
+    EXPECT_NE(drawn.find("] 0/2  one.pdf\x1b[K"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("] 1/2  two.pdf\x1b[K"), std::string::npos) << drawn;
+    // The document search's own progress shows beside the file's name.
+    EXPECT_NE(drawn.find("] 0/2  one.pdf  Processing page 1 out of 1\x1b[K"), std::string::npos) << drawn;
+    EXPECT_TRUE(drawn.ends_with("\r\x1b[K")) << "the bar is gone at the end";
 }
 
 TEST_F(ProcessingDriverTest, EmptyInputShowsNothing) {

@@ -1,0 +1,469 @@
+#include "platform/host/CommandLine.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/BatchSequence.h"
+#include "platform/host/CabinetJson.h"
+#include "platform/host/Commands.h"
+#include "platform/host/Host.h"
+#include "platform/host/InputFiles.h"
+#include "platform/host/Menus.h"
+#include "platform/host/PlugIns.h"
+#include "platform/host/TerminalProgress.h"
+#include "platform/host/TermsParameters.h"
+#include "platform/host/TextEncoding.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+constexpr std::string_view kHelp = R"(lintel: searches PDF files with rules and acts on what it finds.
+
+Usage:
+  lintel batch --sequence FILE INPUT...
+  lintel batch --command NAME --settings FILE [--report PATH] INPUT...
+  lintel batch --command NAME (--terms TEXT... | --terms-file FILE)
+               [--regexp | --no-regexp] [--match-case] [--whole-words]
+               [--report PATH] INPUT...
+  lintel commands      list the batch commands the plug-ins offer
+  lintel menus         show the menus, with the plug-ins' entries
+  lintel --help | --version
+
+INPUT is a PDF file or a folder; folders are searched recursively for PDF
+files, in name order, leaving out names that begin with a dot.
+
+batch runs a batch sequence over the documents, one document at a time:
+  --sequence FILE    the commands and their parameters, as saved (JSON)
+  --command NAME     one command, by title or name: "Search Report" or
+                     "Search and Copy Files" (see lintel commands)
+  --settings FILE    the command's parameters from a settings file
+                     (.pdfsearch), rules, actions and report options included
+  --terms TEXT       a search term; give it once per term
+  --terms-file FILE  search terms, one per line
+  --regexp           terms are regular expressions (the default)
+  --no-regexp        terms are literal text
+  --match-case       letter case must match
+  --whole-words      terms match whole words only
+  --report PATH      the HTML report (a CSV file is written beside it);
+                     each document's results are appended to it
+  --save-sequence FILE  also save the one-command sequence, for --sequence
+  --plug-ins DIR     load the plug-ins from DIR instead of the folder
+                     plug_ins beside the program
+
+A progress bar is shown on standard error when it is a terminal. At the end
+one line sums up: documents, matches and the report.
+
+Exit status: 0 when every document was searched and every action done,
+1 when a document or an action failed (the run still goes on), 2 for a
+command line that cannot be used.
+
+Examples:
+  lintel batch --command "Search Report" --terms invoice --terms 'total\s+\d+'
+        --report ~/report.htm ~/Documents/scans
+  lintel batch --command "Search and Copy Files" --settings rules.pdfsearch
+        ~/incoming
+)";
+
+class UsageError {
+public:
+    explicit UsageError(std::string message) : message_(std::move(message)) {}
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "lintel: %s\n", message.c_str());
+    return kFailure;
+}
+
+int UsageFailure(const std::string& message) {
+    std::fprintf(stderr, "lintel: %s\nTry 'lintel --help'.\n", message.c_str());
+    return kUsage;
+}
+
+struct BatchOptions {
+    std::string sequenceFile;
+    std::string command;
+    std::string settingsFile;
+    std::vector<std::string> terms;
+    std::string termsFile;
+    bool termOptionGiven = false;
+    TermOptions termOptions;
+    std::string report;
+    std::string saveSequence;
+    std::vector<std::string> inputs;
+};
+
+class Arguments {
+public:
+    Arguments(int argc, char** argv) : arguments_(argv + 1, argv + argc) {}
+
+    bool Done() const { return next_ >= arguments_.size(); }
+    std::string_view Peek() const { return arguments_[next_]; }
+    std::string Take() { return arguments_[next_++]; }
+    std::string Value(std::string_view option) {
+        if (Done()) {
+            throw UsageError(std::string(option) + " needs a value");
+        }
+        return Take();
+    }
+
+private:
+    std::vector<std::string> arguments_;
+    std::size_t next_ = 0;
+};
+
+void SetOnce(std::string& field, std::string value, std::string_view option) {
+    if (!field.empty()) {
+        throw UsageError(std::string(option) + " is given twice");
+    }
+    if (value.empty()) {
+        throw UsageError(std::string(option) + " needs a value that is not empty");
+    }
+    field = std::move(value);
+}
+
+BatchOptions ParseBatch(Arguments& arguments) {
+    BatchOptions options;
+    bool optionsEnded = false;
+    while (!arguments.Done()) {
+        const std::string argument = arguments.Take();
+        if (optionsEnded || !argument.starts_with("-") || argument == "-") {
+            options.inputs.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--sequence") {
+            SetOnce(options.sequenceFile, arguments.Value(argument), argument);
+        } else if (argument == "--command") {
+            SetOnce(options.command, arguments.Value(argument), argument);
+        } else if (argument == "--settings") {
+            SetOnce(options.settingsFile, arguments.Value(argument), argument);
+        } else if (argument == "--terms") {
+            for (std::string& term : SplitTerms(arguments.Value(argument))) {
+                options.terms.push_back(std::move(term));
+            }
+        } else if (argument == "--terms-file") {
+            SetOnce(options.termsFile, arguments.Value(argument), argument);
+        } else if (argument == "--regexp" || argument == "--no-regexp") {
+            options.termOptions.regularExpressions = argument == "--regexp";
+            options.termOptionGiven = true;
+        } else if (argument == "--match-case") {
+            options.termOptions.matchCase = true;
+            options.termOptionGiven = true;
+        } else if (argument == "--whole-words") {
+            options.termOptions.wholeWords = true;
+            options.termOptionGiven = true;
+        } else if (argument == "--report") {
+            SetOnce(options.report, arguments.Value(argument), argument);
+        } else if (argument == "--save-sequence") {
+            SetOnce(options.saveSequence, arguments.Value(argument), argument);
+        } else {
+            throw UsageError("unknown option " + argument);
+        }
+    }
+
+    const bool termsGiven = !options.terms.empty() || !options.termsFile.empty();
+    if (options.sequenceFile.empty() == options.command.empty()) {
+        throw UsageError("batch needs either --sequence or --command");
+    }
+    if (!options.sequenceFile.empty() &&
+        (!options.settingsFile.empty() || termsGiven || options.termOptionGiven || !options.report.empty() ||
+         !options.saveSequence.empty())) {
+        throw UsageError("--sequence takes no other options: its commands carry their parameters");
+    }
+    if (!options.command.empty()) {
+        const int sources = (options.settingsFile.empty() ? 0 : 1) + (options.terms.empty() ? 0 : 1) +
+                            (options.termsFile.empty() ? 0 : 1);
+        if (sources != 1) {
+            throw UsageError("--command needs exactly one of --settings, --terms and --terms-file");
+        }
+        if (options.termOptionGiven && !termsGiven) {
+            throw UsageError("--regexp, --no-regexp, --match-case and --whole-words go with search terms");
+        }
+    }
+    if (options.inputs.empty() && options.saveSequence.empty()) {
+        throw UsageError("batch needs at least one PDF file or folder");
+    }
+    return options;
+}
+
+std::optional<Cabinet> ReadCabinetFile(const std::string& file, std::string& error) {
+    const std::optional<std::string> text = ReadCabinetFileText(file, error);
+    if (!text.has_value()) {
+        return std::nullopt;
+    }
+    std::optional<Cabinet> cabinet = ReadCabinetJson(*text);
+    if (!cabinet.has_value()) {
+        error = "not a settings file (not a JSON object)";
+    }
+    return cabinet;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// The sequence the options describe; the reason in error when it cannot be had.
+std::optional<BatchSequence> SequenceFor(const BatchOptions& options, std::string& error) {
+    if (!options.sequenceFile.empty()) {
+        std::optional<BatchSequence> sequence = ReadSequenceFile(options.sequenceFile, error);
+        if (!sequence.has_value()) {
+            error = options.sequenceFile + ": " + error;
+        }
+        return sequence;
+    }
+    const sdk::Command command = FindCommandByNameOrTitle(options.command);
+    if (command == nullptr) {
+        error = "no batch command is called \"" + options.command + "\" (see lintel commands)";
+        return std::nullopt;
+    }
+    const std::string report = options.report.empty() ? std::string() : AbsolutePath(options.report);
+    SequenceCommand step;
+    step.name = command->name;
+    if (!options.settingsFile.empty()) {
+        std::optional<Cabinet> settings = ReadCabinetFile(options.settingsFile, error);
+        if (!settings.has_value()) {
+            error = options.settingsFile + ": " + error;
+            return std::nullopt;
+        }
+        step.params = std::move(*settings);
+        if (!report.empty()) {
+            step.params.Put("ReportFile", Utf8ToUtf16(report));
+        }
+    } else {
+        std::vector<std::string> terms = options.terms;
+        if (!options.termsFile.empty()) {
+            const std::optional<std::string> text = ReadCabinetFileText(options.termsFile, error);
+            if (!text.has_value()) {
+                error = options.termsFile + ": " + error;
+                return std::nullopt;
+            }
+            terms = SplitTerms(*text);
+        }
+        if (terms.empty()) {
+            error = "there are no search terms";
+            return std::nullopt;
+        }
+        step.params = TermsParameters(terms, options.termOptions, report);
+    }
+    BatchSequence sequence;
+    sequence.title = CommandTitle(command);
+    sequence.commands.push_back(std::move(step));
+    return sequence;
+}
+
+bool SaveSequence(const BatchSequence& sequence, const std::string& file, std::string& error) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        error = file + ": cannot be written";
+        return false;
+    }
+    const std::string text = WriteSequence(sequence);
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        error = file + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::atomic<bool>& CancelRequested() {
+    static std::atomic<bool> requested{false};
+    return requested;
+}
+
+// The first Ctrl-C lets the document at hand finish; a second one ends the program.
+extern "C" void OnInterrupt(int) {
+    CancelRequested().store(true);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+class CommandLineObserver final : public BatchObserver {
+public:
+    explicit CommandLineObserver(TerminalProgress& progress) : progress_(progress) {}
+
+    void DocumentStarted(std::size_t index, std::size_t total, const std::string& path) override {
+        progress_.Show(static_cast<std::int64_t>(index) + 1, static_cast<std::int64_t>(total), FileNameOf(path),
+                       Plural(matches_, "match", "matches"));
+    }
+
+    void DocumentFinished(const DocumentResult& result) override {
+        matches_ += result.matches;
+        for (const std::string& error : result.errors) {
+            progress_.PrintLine("lintel: " + result.path + ": " + error);
+        }
+    }
+
+private:
+    TerminalProgress& progress_;
+    std::int64_t matches_ = 0;
+};
+
+std::string Summary(const BatchTotals& totals) {
+    std::string line = Plural(totals.documents, "document", "documents") + ", " +
+                       Plural(totals.matches, "match", "matches");
+    if (totals.failedDocuments > 0) {
+        line += ", " + Plural(totals.failedDocuments, "document", "documents") + " with errors";
+    }
+    if (totals.cancelled) {
+        line += ", cancelled";
+    }
+    if (totals.reports.empty()) {
+        line += "; no report";
+    } else {
+        line += "; report: ";
+        for (std::size_t index = 0; index < totals.reports.size(); ++index) {
+            line += (index > 0 ? ", " : "") + totals.reports[index];
+        }
+    }
+    return line;
+}
+
+int RunBatch(const BatchOptions& options) {
+    std::string error;
+    const std::optional<BatchSequence> sequence = SequenceFor(options, error);
+    if (!sequence.has_value()) {
+        return Fail(error);
+    }
+    if (!options.saveSequence.empty()) {
+        if (!SaveSequence(*sequence, options.saveSequence, error)) {
+            return Fail(error);
+        }
+        if (options.inputs.empty()) {
+            return kSuccess;
+        }
+    }
+    BatchRunner runner;
+    if (const std::string refused = runner.Prepare(*sequence); !refused.empty()) {
+        return Fail(refused);
+    }
+
+    const InputFiles inputs = ExpandInputs(options.inputs);
+    for (const std::string& missing : inputs.errors) {
+        Fail(missing);
+    }
+    if (inputs.files.empty()) {
+        return Fail("there are no PDF files to search");
+    }
+
+    TerminalProgress progress(stderr);
+    ViewerState().alertNote = [&progress](const std::string& text) { progress.PrintLine(text); };
+    ScriptState().console = [&progress](const std::string& text) { progress.PrintLine(text); };
+    const sdk::ProgressMonitor* monitor = progress.active() ? &progress.Monitor() : nullptr;
+    // The pages of the document at hand show beside the document's name.
+    ViewerState().progressMonitor = monitor;
+    CommandLineObserver observer(progress);
+    std::signal(SIGINT, OnInterrupt);
+    const BatchTotals totals = runner.Run(inputs.files, observer, monitor, &CancelRequested());
+    std::signal(SIGINT, SIG_DFL);
+    progress.Clear();
+    ViewerState().progressMonitor = nullptr;
+    ViewerState().alertNote = nullptr;
+    ScriptState().console = nullptr;
+
+    std::printf("%s\n", Summary(totals).c_str());
+    const bool failed = !inputs.errors.empty() || totals.failedDocuments > 0 || totals.cancelled;
+    return failed ? kFailure : kSuccess;
+}
+
+int ListCommands() {
+    for (const sdk::Command command : Commands().Globals()) {
+        Cabinet props;
+        command->behaviour->GetProps(command, props);
+        const std::u16string* group = props.Get<std::u16string>("GroupTitle");
+        std::printf("%-28s %-30s %s\n", CommandTitle(command).c_str(), command->name.c_str(),
+                    group != nullptr ? Utf16ToUtf8(*group).c_str() : "");
+    }
+    return kSuccess;
+}
+
+int ShowMenus() {
+    std::fputs(Menubar().Describe().c_str(), stdout);
+    return kSuccess;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    Arguments arguments(argc, argv);
+    fs::path plugInsFolder = DefaultPlugInsFolder();
+    try {
+        while (!arguments.Done() && arguments.Peek() == "--plug-ins") {
+            arguments.Take();
+            plugInsFolder = arguments.Value("--plug-ins");
+        }
+        if (arguments.Done()) {
+            throw UsageError("a command is needed: batch, commands or menus");
+        }
+        const std::string command = arguments.Take();
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(kHelp.data(), stdout);
+            return kSuccess;
+        }
+        if (command == "--version") {
+            std::printf("lintel host, plug-in interface %u.%u\n", kHostInterfaceVersion >> 16,
+                        kHostInterfaceVersion & 0xFFFF);
+            return kSuccess;
+        }
+        std::optional<BatchOptions> batch;
+        if (command == "batch") {
+            if (!arguments.Done() && (arguments.Peek() == "--help" || arguments.Peek() == "-h")) {
+                std::fputs(kHelp.data(), stdout);
+                return kSuccess;
+            }
+            batch = ParseBatch(arguments);
+        } else if (command != "commands" && command != "menus") {
+            throw UsageError("unknown command " + command);
+        } else if (!arguments.Done()) {
+            throw UsageError(command + " takes no arguments");
+        }
+
+        PlugIns plugIns;
+        bool loadFailed = false;
+        for (const std::string& failure : plugIns.LoadFolder(plugInsFolder, CoreTable())) {
+            Fail(failure);
+            loadFailed = true;
+        }
+        if (plugIns.size() == 0) {
+            return Fail("no plug-in could be loaded from " + plugInsFolder.string());
+        }
+        int status = kSuccess;
+        if (batch.has_value()) {
+            status = RunBatch(*batch);
+        } else if (command == "commands") {
+            status = ListCommands();
+        } else {
+            status = ShowMenus();
+        }
+        return status == kSuccess && loadFailed ? kFailure : status;
+    } catch (const UsageError& error) {
+        return UsageFailure(error.message());
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,5 @@
+#include "platform/host/CommandLine.h"
+
+int main(int argc, char** argv) {
+    return host::RunCommandLine(argc, argv);
+}

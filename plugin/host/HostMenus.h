@@ -1,0 +1,57 @@
+// The host's menus as the plug-in uses them: references to menus and items
+// that are released when they go.
+#pragma once
+
+#include <string>
+
+#include "platform/sdk/HostTypes.h"
+
+namespace lintel {
+
+class CHostMenuItem;
+
+// Items are appended at this position, which is past the end of any menu.
+inline constexpr std::int32_t kAppendPosition = 9999;
+
+class CHostMenu {
+public:
+    // The menu of that name in the host's menu bar; empty when there is none.
+    static CHostMenu FromMenubar(const char* name);
+    // A new menu, for use as a submenu.
+    CHostMenu(const std::string& title, const std::string& name);
+    ~CHostMenu();
+    CHostMenu(CHostMenu&& other) noexcept;
+    CHostMenu& operator=(CHostMenu&& other) noexcept;
+    CHostMenu(const CHostMenu&) = delete;
+    CHostMenu& operator=(const CHostMenu&) = delete;
+
+    explicit operator bool() const { return menu_ != nullptr; }
+    sdk::Menu Handle() const { return menu_; }
+
+    void Append(const CHostMenuItem& item) const;
+
+private:
+    explicit CHostMenu(sdk::Menu menu) : menu_(menu) {}
+    void Release() noexcept;
+
+    sdk::Menu menu_ = nullptr;
+};
+
+class CHostMenuItem {
+public:
+    using ExecuteProc = void (*)(void* data);
+
+    // An item running execute (may be null), or opening submenu when one is given.
+    CHostMenuItem(const std::string& title, const std::string& name, ExecuteProc execute,
+                  const CHostMenu* submenu = nullptr);
+    ~CHostMenuItem();
+    CHostMenuItem(const CHostMenuItem&) = delete;
+    CHostMenuItem& operator=(const CHostMenuItem&) = delete;
+
+    sdk::MenuItem Handle() const { return item_; }
+
+private:
+    sdk::MenuItem item_ = nullptr;
+};
+
+}  // namespace lintel

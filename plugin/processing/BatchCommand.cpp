@@ -1,0 +1,429 @@
+#include "plugin/processing/BatchCommand.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "plugin/engine/AcrobatDoc.h"
+#include "plugin/host/HostCommands.h"
+#include "plugin/host/HostServices.h"
+#include "plugin/host/LintelApp.h"
+#include "plugin/host/ProcessingLog.h"
+#include "plugin/model/SearchSettings.h"
+#include "plugin/processing/ProcessingDriver.h"
+#include "plugin/report/HtmlReport.h"
+#include "plugin/report/Utf8Codec.h"
+
+namespace lintel {
+namespace {
+
+constexpr const char* kNoName = "ZOLT:NoName";
+constexpr const char* kCursorType = "AVCursor";
+// The severity of an error that ended a command's work on a document.
+constexpr std::int32_t kErrorSeverity = 2;
+
+std::vector<CBatchCommand*>& LiveCommands() {
+    static std::vector<CBatchCommand*> commands;
+    return commands;
+}
+
+// Handler procedures: each finds its command object and runs the operation,
+// letting no failure out into the host.
+template <typename Result, typename Body>
+Result Guarded(const sdk::CommandHandler* handler, Result failure, Body&& body) noexcept {
+    CBatchCommand* command = CBatchCommand::ForHandler(handler);
+    if (command == nullptr) {
+        return failure;
+    }
+    try {
+        return body(*command);
+    } catch (const std::exception&) {
+        return failure;
+    }
+}
+
+template <typename Body>
+void GuardedVoid(const sdk::CommandHandler* handler, Body&& body) noexcept {
+    Guarded(handler, 0, [&](CBatchCommand& command) {
+        body(command);
+        return 0;
+    });
+}
+
+constexpr sdk::CommandStatus kFailed = sdk::CommandStatus::Error;
+
+bool InitializeProc(const sdk::CommandHandler* handler) {
+    return Guarded(handler, false, [](CBatchCommand& command) { return command.Initialize(); });
+}
+bool TerminateProc(const sdk::CommandHandler* handler) {
+    return Guarded(handler, false, [](CBatchCommand& command) { return command.Terminate(); });
+}
+void RegisterCommandsProc(const sdk::CommandHandler* handler) {
+    GuardedVoid(handler, [](CBatchCommand& command) { command.RegisterCommands(); });
+}
+void CreatedProc(const sdk::CommandHandler* handler, sdk::Command created) {
+    GuardedVoid(handler, [created](CBatchCommand& command) { command.Created(created); });
+}
+sdk::CommandStatus SetParamsProc(const sdk::CommandHandler* handler, sdk::Command target, sdk::Cabinet params) {
+    return Guarded(handler, kFailed,
+                   [&](CBatchCommand& command) { return command.SetParams(target, CCabinetRef(params)); });
+}
+void GetParamsProc(const sdk::CommandHandler* handler, sdk::Command target, sdk::Cabinet params) {
+    GuardedVoid(handler, [&](CBatchCommand& command) { command.GetParams(target, CCabinetRef(params)); });
+}
+void GetPropsProc(const sdk::CommandHandler* handler, sdk::Command target, sdk::Cabinet props) {
+    GuardedVoid(handler, [&](CBatchCommand& command) { command.GetProps(target, CCabinetRef(props)); });
+}
+sdk::CommandStatus ShowDialogProc(const sdk::CommandHandler* handler, sdk::Command target) {
+    return Guarded(handler, kFailed, [target](CBatchCommand& command) { return command.ShowDialog(target); });
+}
+sdk::CommandStatus WorkProc(const sdk::CommandHandler* handler, sdk::Command target) {
+    return Guarded(handler, kFailed, [target](CBatchCommand& command) { return command.Work(target); });
+}
+sdk::CommandStatus CancelProc(const sdk::CommandHandler* handler, sdk::Command target) {
+    return Guarded(handler, kFailed, [target](CBatchCommand& command) {
+        return command.Stop(target, sdk::CommandStatus::Cancelled);
+    });
+}
+sdk::CommandStatus ResetProc(const sdk::CommandHandler* handler, sdk::Command target) {
+    return Guarded(handler, kFailed,
+                   [target](CBatchCommand& command) { return command.Stop(target, sdk::CommandStatus::Ready); });
+}
+
+// Puts back the cursor remembered in the run state, if any.
+void RestoreCursor(const CCabinetRef& state) {
+    if (!state) {
+        return;
+    }
+    if (const void* cursor = state.GetPointer(kCursorKey, kCursorType)) {
+        HostSetCursor(static_cast<sdk::Cursor>(cursor));
+    }
+    state.Remove(kCursorKey);
+}
+
+std::int32_t MatchCount(const CSearchSettings& settings) {
+    std::size_t count = 0;
+    for (const CTextSearchRule& rule : settings.Rules) {
+        count += rule.Results.size();
+    }
+    return static_cast<std::int32_t>(std::min<std::size_t>(count, INT32_MAX));
+}
+
+// Leaves the outcome with the command, where the host's batch runner reads it.
+void PublishOutcome(sdk::Command command, const CDocumentOutcome& outcome) {
+    HostErrorFrame([&] {
+        CCabinet results;
+        results.Ref().PutInteger("Matches", outcome.matches);
+        results.Ref().PutHostText("ReportFile", outcome.reportPath);
+        results.Ref().PutBool("ReportFailed", outcome.reportFailed);
+        CCabinet errors;
+        for (std::size_t index = 0; index < outcome.errors.size(); ++index) {
+            errors.Ref().PutHostText(std::to_string(index).c_str(), outcome.errors[index]);
+        }
+        results.Ref().PutCabinet("Errors", std::move(errors));
+        HostCommandPutCabinet(command, kCommandResults, std::move(results));
+    });
+}
+
+// The per-document step both commands share once their block is ready.
+CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document document, bool writeReport) {
+    if (settings.EnableLogging) {
+        StartProcessingLog(TheApp().LogFile(), true);
+    }
+    CAcrobatDoc attached = CAcrobatDoc::Attach(document);
+    ProcessDocument(settings, attached);
+    CDocumentOutcome outcome;
+    outcome.matches = MatchCount(settings);
+    if (writeReport) {
+        outcome.reportFailed = !WriteReport(settings, outcome.reportPath);
+    }
+    outcome.errors = settings.Errors;
+    StopProcessingLog();
+    return outcome;
+}
+
+}  // namespace
+
+void CHostMemoryRelease::operator()(void* block) const noexcept {
+    if (block != nullptr && Host().core != nullptr) {
+        Host().core->MemoryFree(block);
+    }
+}
+
+CBatchCommand::CBatchCommand(std::string name, std::string title)
+    : genericTitle_(title), title_(std::move(title)), name_(std::move(name)) {
+    LiveCommands().push_back(this);
+}
+
+CBatchCommand::~CBatchCommand() {
+    auto& live = LiveCommands();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+CBatchCommand* CBatchCommand::ForHandler(const sdk::CommandHandler* handler) {
+    if (handler == nullptr) {
+        return nullptr;
+    }
+    for (CBatchCommand* command : LiveCommands()) {
+        if (command->handler_.get() == handler) {
+            return command;
+        }
+    }
+    return nullptr;
+}
+
+void CBatchCommand::Register() {
+    void* block = Host().core->MemoryAllocate(sizeof(sdk::CommandHandler));
+    if (block == nullptr) {
+        throw sdk::HostError(sdk::kErrorOutOfMemory, "no memory for a command handler");
+    }
+    // The host's memory comes zero-filled: every procedure starts out unset.
+    handler_.reset(static_cast<sdk::CommandHandler*>(block));
+    handler_->size = sizeof(sdk::CommandHandler);
+    canDescribeParams_ = true;
+    FillHandler();
+    HostRegisterCommandHandler(name_.empty() ? kNoName : name_.c_str(), handler_.get());
+}
+
+void CBatchCommand::FillHandler() {
+    sdk::CommandHandler& handler = *handler_;
+    handler.Initialize = InitializeProc;
+    handler.Terminate = TerminateProc;
+    handler.RegisterCommands = RegisterCommandsProc;
+    handler.Created = CreatedProc;
+    handler.SetParams = SetParamsProc;
+    handler.GetParams = GetParamsProc;
+    handler.GetProps = GetPropsProc;
+    handler.ShowDialog = ShowDialogProc;
+    handler.Work = WorkProc;
+    handler.Cancel = CancelProc;
+    handler.Reset = ResetProc;
+}
+
+void CBatchCommand::ReleaseResources() {
+    classParams_.reset();
+    handler_.reset();
+}
+
+bool CBatchCommand::Terminate() {
+    ReleaseResources();
+    return true;
+}
+
+void CBatchCommand::StoreClassParams(const CCabinetRef& params) {
+    if (params && classParams_.has_value()) {
+        params.CopyTo(classParams_->Ref());
+    }
+}
+
+void CBatchCommand::GetParams(sdk::Command command, const CCabinetRef& params) {
+    params.Clear();
+    HostCommandCabinet(command, kCommandParams, true).CopyTo(params);
+}
+
+sdk::CommandStatus CBatchCommand::SetParams(sdk::Command command, const CCabinetRef& params) {
+    sdk::CommandStatus status = sdk::CommandStatus::Error;
+    HostErrorFrame([&] {
+        CCabinet copy;
+        params.CopyTo(copy.Ref());
+        if (!ValidateParams(copy.Ref())) {
+            return;
+        }
+        StoreClassParams(copy.Ref());
+        HostCommandPutCabinet(command, kCommandParams, std::move(copy));
+        HostCommandRemoveCabinet(command, kCommandParamsDesc);
+        status = sdk::CommandStatus::Ready;
+    });
+    return status;
+}
+
+void CBatchCommand::GetProps(sdk::Command command, const CCabinetRef& props) {
+    const bool everyKey = props.NumKeys() == 0;
+    auto wanted = [&](const char* key) { return everyKey || props.Has(key); };
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"GroupTitle", &groupTitle_},
+        {"GenericTitle", &genericTitle_},
+        {"ScreenName", &genericTitle_},
+        {"Title", &title_},
+    };
+    const std::pair<const char*, bool> flags[] = {
+        {"CanBatch", canBatch_},
+        {"CanDescribeParams", canDescribeParams_},
+        {"CanShowDialog", canShowDialog_},
+    };
+    if (wanted(texts[0].first)) {
+        props.PutHostText(texts[0].first, *texts[0].second);
+    }
+    for (const auto& [key, value] : flags) {
+        if (wanted(key)) {
+            props.PutBool(key, value);
+        }
+    }
+    for (std::size_t index = 1; index < std::size(texts); ++index) {
+        if (wanted(texts[index].first)) {
+            props.PutHostText(texts[index].first, *texts[index].second);
+        }
+    }
+    if (wanted(kCommandParamsDesc)) {
+        CCabinet description;
+        HostCommandCabinet(command, kCommandParamsDesc, true).CopyTo(description.Ref());
+        props.PutCabinet(kCommandParamsDesc, std::move(description));
+    }
+}
+
+void CBatchCommand::Created(sdk::Command command) {
+    HostCommandPutCabinet(command, kCommandParams, CCabinet());
+}
+
+void CBatchCommand::RegisterCommands() {
+    if (HostFindGlobalCommand(name_.c_str()) == nullptr) {
+        HostRegisterGlobalCommand(name_.c_str());
+    }
+}
+
+sdk::CommandStatus CBatchCommand::ShowDialog(sdk::Command command) {
+    sdk::CommandStatus status = sdk::CommandStatus::Error;
+    HostErrorFrame([&] {
+        CCabinet edited;
+        HostCommandCabinet(command, kCommandParams, true).CopyTo(edited.Ref());
+        if (!ShowSettingsDialog(edited.Ref())) {
+            status = sdk::CommandStatus::Cancelled;
+            return;
+        }
+        HostCommandPutCabinet(command, kCommandParams, std::move(edited));
+        status = sdk::CommandStatus::Ready;
+    });
+    return status;
+}
+
+sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
+    CCabinetRef params;
+    sdk::Document document = nullptr;
+    const sdk::ProgressMonitor* monitor = nullptr;
+    CCabinetRef state;
+    if (!HostErrorFrame([&] {
+            params = HostCommandCabinet(command, kCommandParams, false);
+            document = HostCommandDocument(command);
+            monitor = HostCommandProgressMonitor(command);
+            state = HostCommandCabinet(command, kCommandState, true);
+        })) {
+        return sdk::CommandStatus::Error;
+    }
+    if (document == nullptr) {
+        return sdk::CommandStatus::Error;
+    }
+    // Whether a person may be watching is not asked further: a command
+    // allowed its full user interface shows the busy cursor.
+    HostErrorFrame([&] {
+        if (HostCommandUIPolicy(command) == sdk::CommandUIPolicy::Interactive) {
+            state.PutPointer(kCursorKey, kCursorType, HostGetCursor());
+            HostSetCursor(HostStandardCursor(sdk::kBusyCursor));
+        }
+    });
+
+    CDocumentOutcome outcome;
+    try {
+        outcome = ProcessDocumentWithParams(document, params, monitor);
+    } catch (const sdk::HostError& error) {
+        HostErrorFrame([&] { RestoreCursor(state); });
+        sdk::CommandReportProc report = nullptr;
+        HostErrorFrame([&] { report = HostCommandReportProc(command); });
+        if (report != nullptr) {
+            report(command, kErrorSeverity, error.code(), error.what());
+        }
+        return sdk::CommandStatus::Error;
+    }
+    HostErrorFrame([&] { RestoreCursor(state); });
+    PublishOutcome(command, outcome);
+    return sdk::CommandStatus::Done;
+}
+
+sdk::CommandStatus CBatchCommand::Stop(sdk::Command command, sdk::CommandStatus status) {
+    const bool stopped = HostErrorFrame([&] {
+        const CCabinetRef state = HostCommandCabinet(command, kCommandState, false);
+        if (!state) {
+            return;
+        }
+        const sdk::ProgressMonitor* monitor = HostCommandProgressMonitor(command);
+        if (monitor != nullptr && monitor->EndOperation != nullptr) {
+            monitor->EndOperation(monitor->data);
+        }
+        RestoreCursor(state);
+        HostCommandRemoveCabinet(command, kCommandState);
+    });
+    return stopped ? status : sdk::CommandStatus::Error;
+}
+
+bool CBatchCommand::Initialize() {
+    if (classParams_.has_value()) {
+        classParams_->Ref().Clear();
+    } else {
+        classParams_.emplace();
+    }
+    return true;
+}
+
+bool CBatchCommand::ValidateParams(const CCabinetRef&) {
+    return true;
+}
+
+void CBatchCommand::DescribeParams(const CCabinetRef&) {}
+
+CBatchCommandSearchAndCopy::CBatchCommandSearchAndCopy()
+    : CBatchCommand("ZOLT_LintelAndCopyCommand", "Search and Copy Files") {}
+
+// The rules dialog comes with the window layer. Without it nothing can be
+// edited, which is what a cancelled dialog gives: the parameters stay.
+bool CBatchCommandSearchAndCopy::ShowSettingsDialog(const CCabinetRef&) {
+    return true;
+}
+
+CDocumentOutcome CBatchCommandSearchAndCopy::ProcessDocumentWithParams(sdk::Document document,
+                                                                      const CCabinetRef& params,
+                                                                      const sdk::ProgressMonitor*) {
+    CSearchSettings settings;
+    if (!params || !settings.LoadFromCabinet(params)) {
+        return {};
+    }
+    return ProcessWithSettings(settings, document, true);
+}
+
+CBatchCommandSearchPDF::CBatchCommandSearchPDF() : CBatchCommand("ZOLT_LintelText", "Search Report") {}
+
+// The search terms dialog comes with the window layer; until then the
+// dialog cannot end with OK.
+bool CBatchCommandSearchPDF::ShowSettingsDialog(const CCabinetRef&) {
+    return false;
+}
+
+CDocumentOutcome CBatchCommandSearchPDF::ProcessDocumentWithParams(sdk::Document document,
+                                                                  const CCabinetRef& params,
+                                                                  const sdk::ProgressMonitor*) {
+    CSearchSettings settings;
+    if (!params || !settings.LoadFromCabinet(params)) {
+        return {};
+    }
+    if (settings.ReportFile.empty()) {
+        settings.SetDefaultReportPath();
+    }
+    return ProcessWithSettings(settings, document, !settings.ReportFile.empty());
+}
+
+CBatchCommandSearchAndCopy& SearchAndCopyCommand() {
+    static CBatchCommandSearchAndCopy command;
+    return command;
+}
+
+CBatchCommandSearchPDF& SearchPDFCommand() {
+    static CBatchCommandSearchPDF command;
+    return command;
+}
+
+bool RegisterBatchCommands() {
+    return HostErrorFrame([] {
+        SearchAndCopyCommand().Register();
+        SearchPDFCommand().Register();
+    });
+}
+
+}  // namespace lintel

@@ -1,0 +1,116 @@
+// The module's commands for the host's batch sequences. The host keeps each
+// command's settings as a parameters cabinet holding a whole settings block;
+// for every document of a sequence the command loads a fresh block from it,
+// runs the per-document step of the processing driver and writes the report.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sdk/HostTables.h"
+#include "plugin/host/HostCabinet.h"
+
+namespace lintel {
+
+// What one document's step produced, for the host to show.
+struct CDocumentOutcome {
+    std::int32_t matches = 0;
+    // The report written for the document; empty when none was asked for.
+    std::string reportPath;
+    bool reportFailed = false;
+    std::vector<std::string> errors;
+};
+
+// Frees a block of host memory.
+struct CHostMemoryRelease {
+    void operator()(void* block) const noexcept;
+};
+
+class CBatchCommand {
+public:
+    CBatchCommand(std::string name, std::string title);
+    virtual ~CBatchCommand();
+    CBatchCommand(const CBatchCommand&) = delete;
+    CBatchCommand& operator=(const CBatchCommand&) = delete;
+
+    // Makes a fresh handler record for this command and registers it with
+    // the host under the command's name (may raise).
+    void Register();
+
+    const std::string& Name() const { return name_; }
+    const std::string& Title() const { return title_; }
+    const sdk::CommandHandler* Handler() const { return handler_.get(); }
+
+    virtual void ReleaseResources();
+    virtual bool Terminate();
+    virtual void StoreClassParams(const CCabinetRef& params);
+    virtual void GetParams(sdk::Command command, const CCabinetRef& params);
+    virtual sdk::CommandStatus SetParams(sdk::Command command, const CCabinetRef& params);
+    virtual void GetProps(sdk::Command command, const CCabinetRef& props);
+    virtual void Created(sdk::Command command);
+    virtual void RegisterCommands();
+    virtual sdk::CommandStatus ShowDialog(sdk::Command command);
+    virtual sdk::CommandStatus Work(sdk::Command command);
+    virtual sdk::CommandStatus Stop(sdk::Command command, sdk::CommandStatus status);
+    virtual bool Initialize();
+    virtual bool ValidateParams(const CCabinetRef& params);
+    virtual void DescribeParams(const CCabinetRef& description);
+    // Edits a parameters cabinet; true when the parameters are to be set.
+    virtual bool ShowSettingsDialog(const CCabinetRef& params) = 0;
+    // Processes one open document with the settings of params.
+    virtual CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
+                                                       const sdk::ProgressMonitor* monitor) = 0;
+
+    // The command whose handler record that is; null for any other.
+    static CBatchCommand* ForHandler(const sdk::CommandHandler* handler);
+
+private:
+    void FillHandler();
+
+    bool canDescribeParams_ = true;
+    bool canBatch_ = true;
+    bool canShowDialog_ = true;
+    std::string groupTitle_ = "Lintel Plug-in";
+    std::string genericTitle_;
+    std::string title_;
+    std::string name_;
+    std::unique_ptr<sdk::CommandHandler, CHostMemoryRelease> handler_;
+    std::optional<CCabinet> classParams_;
+};
+
+// Runs the rules of its parameters (scripts and copies) and writes the report.
+class CBatchCommandSearchAndCopy final : public CBatchCommand {
+public:
+    CBatchCommandSearchAndCopy();
+    bool ShowSettingsDialog(const CCabinetRef& params) override;
+    CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
+                                               const sdk::ProgressMonitor* monitor) override;
+};
+
+// Searches for the terms of its parameters and writes the report.
+class CBatchCommandSearchPDF final : public CBatchCommand {
+public:
+    CBatchCommandSearchPDF();
+    bool ShowSettingsDialog(const CCabinetRef& params) override;
+    CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
+                                               const sdk::ProgressMonitor* monitor) override;
+};
+
+// The module's one object of each command.
+CBatchCommandSearchAndCopy& SearchAndCopyCommand();
+CBatchCommandSearchPDF& SearchPDFCommand();
+
+// Registers both with the host; false when the host refused one.
+bool RegisterBatchCommands();
+
+// Names of the cabinets and keys the commands use.
+inline constexpr const char* kCommandParams = "Params";
+inline constexpr const char* kCommandParamsDesc = "ParamsDesc";
+inline constexpr const char* kCommandState = "CommandState";
+inline constexpr const char* kCommandResults = "Results";
+inline constexpr const char* kCursorKey = "AVCursor";
+
+}  // namespace lintel

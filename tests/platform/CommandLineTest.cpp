@@ -1,0 +1,215 @@
+// The host program as people and scripts use it: lintel batch over files and
+// folders, its exit status, its one-line errors and its summary.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/BatchSequence.h"
+#include "platform/host/CabinetJson.h"
+#include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/PdfBuilder.h"
+#include "tests/fixtures/TempFolder.h"
+#include "tests/platform/ScopedEnvironment.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using lintel::testing::ReadBytes;
+using lintel::testing::WriteBytes;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with its output in files of folder.
+Outcome RunLintel(const fs::path& folder, const std::vector<std::string>& arguments) {
+    const std::string out = (folder / "stdout.txt").string();
+    const std::string err = (folder / "stderr.txt").string();
+    std::vector<std::string> all{LINTEL_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr) {
+            ::_exit(127);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int wait = 0;
+    ::waitpid(child, &wait, 0);
+    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, ReadBytes(out), ReadBytes(err)};
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment_.Set("XDG_CONFIG_HOME", Path("config"));
+        environment_.Set("HOME", folder_.path().string());
+        Pdf("in/a.pdf", {"Invoice 1", "Invoice 2"});
+        Pdf("in/sub/b.pdf", {"Invoice 3"});
+    }
+
+    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
+
+    void Pdf(const std::string& relative, const std::vector<std::string>& lines) const {
+        fixtures::PdfBuilder builder;
+        fixtures::PageBuilder& page = builder.AddPage();
+        double y = 700;
+        for (const std::string& line : lines) {
+            page.AddText({.x = 72, .y = y, .text = line});
+            y -= 20;
+        }
+        fs::create_directories(fs::path(Path(relative)).parent_path());
+        builder.Save(Path(relative));
+    }
+
+    Outcome Run(const std::vector<std::string>& arguments) const { return RunLintel(folder_.path(), arguments); }
+
+    fixtures::TempFolder folder_;
+    testing::ScopedEnvironment environment_;
+};
+
+TEST_F(CommandLineTest, SearchReportOverAFolderSumsUpInOneLine) {
+    const Outcome outcome = Run({"batch", "--command", "Search Report", "--terms", "Invoice \\d", "--report",
+                                 Path("out/report.htm"), Path("in")});
+    fs::create_directories(Path("out"));
+    EXPECT_EQ(outcome.status, 1) << "the report's folder is missing";
+
+    const Outcome done = Run({"batch", "--command", "search report", "--terms", "Invoice \\d", "--report",
+                              Path("out/report.htm"), Path("in")});
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.out, "2 documents, 3 matches; report: " + Path("out/report.htm") + "\n");
+    EXPECT_EQ(done.err, "") << "no progress bar without a terminal";
+    EXPECT_NE(ReadBytes(Path("out/report.htm")).find("Total number of text matches found: 2"), std::string::npos);
+    EXPECT_TRUE(fs::exists(Path("out/report.csv")));
+}
+
+TEST_F(CommandLineTest, AMissingInputIsOneErrorLineAndTheRunGoesOn) {
+    const Outcome outcome =
+        Run({"batch", "--command", "ZOLT_LintelText", "--terms", "Invoice", "--report", Path("r.htm"),
+             Path("gone.pdf"), Path("in/a.pdf")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "lintel: " + Path("gone.pdf") + ": no such file or folder\n");
+    EXPECT_EQ(outcome.out, "1 document, 2 matches; report: " + Path("r.htm") + "\n");
+}
+
+TEST_F(CommandLineTest, ADamagedPdfNamesTheFileAndTheRunFinishes) {
+    WriteBytes(Path("in/broken.pdf"), "%PDF-1.4 nothing else");
+    const Outcome outcome =
+        Run({"batch", "--command", "Search Report", "--terms", "Invoice", "--report", Path("r.htm"), Path("in")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.err.starts_with("lintel: " + Path("in/broken.pdf") + ": ")) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+    EXPECT_EQ(outcome.out, "2 documents, 3 matches, 1 document with errors; report: " + Path("r.htm") + "\n");
+}
+
+TEST_F(CommandLineTest, SavedSequencesAndSettingsFilesRunTheSame) {
+    const Outcome saved = Run({"batch", "--command", "Search Report", "--terms-file", Path("terms.txt"),
+                               "--save-sequence", Path("seq.json"), Path("in")});
+    EXPECT_EQ(saved.status, 1) << "the terms file is missing";
+    WriteBytes(Path("terms.txt"), "invoice 1\n\ninvoice 3\n");
+    const Outcome made = Run({"batch", "--command", "Search Report", "--terms-file", Path("terms.txt"),
+                              "--no-regexp", "--match-case", "--report", Path("r.htm"), "--save-sequence",
+                              Path("seq.json")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "");
+
+    const Outcome caseMatters = Run({"batch", "--sequence", Path("seq.json"), Path("in")});
+    EXPECT_EQ(caseMatters.status, 0) << caseMatters.err;
+    EXPECT_EQ(caseMatters.out, "2 documents, 0 matches; report: " + Path("r.htm") + "\n");
+
+    // A settings file holds the same block the sequence keeps as parameters.
+    std::string error;
+    const std::optional<BatchSequence> sequence = ReadSequenceFile(Path("seq.json"), error);
+    ASSERT_TRUE(sequence.has_value()) << error;
+    WriteBytes(Path("search.pdfsearch"), WriteCabinetJson(sequence->commands.at(0).params));
+    const Outcome fromSettings = Run({"batch", "--command", "Search and Copy Files", "--settings",
+                                      Path("search.pdfsearch"), "--report", Path("other.htm"), Path("in")});
+    EXPECT_EQ(fromSettings.status, 0) << fromSettings.err;
+    EXPECT_EQ(fromSettings.out, "2 documents, 0 matches; report: " + Path("other.htm") + "\n");
+}
+
+TEST_F(CommandLineTest, WhatCannotBeRunSaysWhyInOneLine) {
+    WriteBytes(Path("bad.pdfsearch"), "rules: yes");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string firstLine;
+    } cases[] = {
+        {{}, 2, "lintel: a command is needed: batch, commands or menus"},
+        {{"search"}, 2, "lintel: unknown command search"},
+        {{"batch", Path("in")}, 2, "lintel: batch needs either --sequence or --command"},
+        {{"batch", "--sequence", "s.json", "--command", "x", Path("in")},
+         2,
+         "lintel: batch needs either --sequence or --command"},
+        {{"batch", "--command", "Search Report", Path("in")},
+         2,
+         "lintel: --command needs exactly one of --settings, --terms and --terms-file"},
+        {{"batch", "--command", "Search Report", "--terms", "a", "--settings", "s", Path("in")},
+         2,
+         "lintel: --command needs exactly one of --settings, --terms and --terms-file"},
+        {{"batch", "--command", "Search Report", "--settings", "s", "--match-case", Path("in")},
+         2,
+         "lintel: --regexp, --no-regexp, --match-case and --whole-words go with search terms"},
+        {{"batch", "--sequence", "s.json", "--report", "r.htm", Path("in")},
+         2,
+         "lintel: --sequence takes no other options: its commands carry their parameters"},
+        {{"batch", "--command", "Search Report", "--terms", "a"}, 2, "lintel: batch needs at least one PDF file or folder"},
+        {{"batch", "--frobnicate"}, 2, "lintel: unknown option --frobnicate"},
+        {{"batch", "--report"}, 2, "lintel: --report needs a value"},
+        {{"batch", "--command", "Nothing Like It", "--terms", "a", Path("in")},
+         1,
+         "lintel: no batch command is called \"Nothing Like It\" (see lintel commands)"},
+        {{"batch", "--command", "Search Report", "--settings", Path("bad.pdfsearch"), Path("in")},
+         1,
+         "lintel: " + Path("bad.pdfsearch") + ": not a settings file (not a JSON object)"},
+        {{"batch", "--sequence", Path("in"), Path("in")}, 1, "lintel: " + Path("in") + ": is a folder"},
+        {{"batch", "--command", "Search Report", "--terms", "a", Path("empty")},
+         1,
+         "lintel: " + Path("empty") + ": no such file or folder"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.firstLine);
+        const Outcome outcome = Run(test.arguments);
+        EXPECT_EQ(outcome.status, test.status);
+        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), test.firstLine);
+    }
+}
+
+TEST_F(CommandLineTest, HelpListsAndMenus) {
+    const Outcome help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("lintel batch --sequence FILE INPUT..."), std::string::npos);
+
+    const Outcome commands = Run({"commands"});
+    EXPECT_EQ(commands.status, 0);
+    EXPECT_NE(commands.out.find("Search Report"), std::string::npos);
+    EXPECT_NE(commands.out.find("ZOLT_LintelAndCopyCommand"), std::string::npos);
+
+    const Outcome menus = Run({"menus"});
+    EXPECT_EQ(menus.status, 0);
+    EXPECT_NE(menus.out.find("  Lintel Plug-in  [ZOLT:LintelMenuRoot]\n    Search PDF Files..."), std::string::npos);
+
+    const Outcome noPlugIns = Run({"--plug-ins", Path("in"), "commands"});
+    EXPECT_EQ(noPlugIns.status, 1);
+    EXPECT_EQ(noPlugIns.err, "lintel: no plug-in could be loaded from " + Path("in") + "\n");
+}
+
+}  // namespace
+}  // namespace host
