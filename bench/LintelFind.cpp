@@ -7,26 +7,22 @@
 //
 // PATH is a PDF file or a folder searched recursively (names starting with a dot left out).
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "platform/host/Host.h"
+#include "platform/host/InputFiles.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/engine/DocumentSearch.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextSearchRule.h"
-#include "plugin/model/TextUtilities.h"
 #include "plugin/report/Utf8Codec.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using lintel::CTextSearchRule;
 
 struct Options {
@@ -88,45 +84,6 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     return !options.paths.empty();
 }
 
-bool IsHidden(const fs::path& path) {
-    return path.filename().string().starts_with(".");
-}
-
-bool IsPdf(const fs::path& path) {
-    return lintel::AsciiLower(path.extension().string()) == ".pdf";
-}
-
-// Files in a stable order: folders expanded recursively into their PDF files.
-std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
-    std::vector<std::string> files;
-    for (const std::string& input : inputs) {
-        std::error_code error;
-        if (fs::is_directory(input, error)) {
-            std::vector<std::string> found;
-            fs::recursive_directory_iterator walk(input, fs::directory_options::skip_permission_denied,
-                                                  error);
-            for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-                if (IsHidden(walk->path())) {
-                    if (walk->is_directory(error)) {
-                        walk.disable_recursion_pending();
-                    }
-                    continue;
-                }
-                if (walk->is_regular_file(error) && IsPdf(walk->path())) {
-                    found.push_back(walk->path().string());
-                }
-            }
-            std::sort(found.begin(), found.end());
-            files.insert(files.end(), found.begin(), found.end());
-        } else if (fs::exists(input, error)) {
-            files.push_back(input);
-        } else {
-            std::cerr << "lintel-find: no such file or folder: " << input << "\n";
-        }
-    }
-    return files;
-}
-
 void PrintMatches(const std::vector<CTextSearchRule>& rules, const std::vector<std::size_t>& before) {
     for (std::size_t index = 0; index < rules.size(); ++index) {
         const auto& results = rules[index].Results;
@@ -172,7 +129,11 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     std::size_t total = 0;
-    for (const std::string& file : ExpandInputs(options.paths)) {
+    const host::InputFiles inputs = host::ExpandInputs(options.paths);
+    for (const std::string& error : inputs.errors) {
+        std::cerr << "lintel-find: " << error << "\n";
+    }
+    for (const std::string& file : inputs.files) {
         lintel::CAcrobatDoc document;
         if (!document.Open(file)) {
             std::cerr << "lintel-find: cannot open " << file << "\n";
@@ -197,5 +158,5 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     std::fprintf(stderr, "%zu matches\n", total);
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && inputs.errors.empty() ? 0 : 1;
 }

@@ -108,6 +108,7 @@ ScriptDocument::ScriptDocument(fz_context* ctx, std::string path)
     pdf_document* document = nullptr;
     fz_var(document);
     int pages = 0;
+    fz_var(pages);
     bool failed = false;
     fz_try(ctx_) {
         document = pdf_open_document(ctx_, path_.c_str());

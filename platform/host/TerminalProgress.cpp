@@ -49,9 +49,13 @@ std::string RenderProgressLine(std::int64_t done, std::int64_t total, std::strin
     const std::int64_t shownDone = std::clamp<std::int64_t>(done, 0, shownTotal);
     const std::size_t filled =
         shownTotal == 0 ? 0 : static_cast<std::size_t>(shownDone * std::int64_t{kBarCells} / shownTotal);
-    std::string line = "[" + std::string(filled, '#') + std::string(kBarCells - filled, '-') + "] " +
-                       std::to_string(shownDone) + "/" + std::to_string(shownTotal);
-    std::string tail = detail.empty() ? std::string() : "  " + std::string(detail);
+    std::string line(1, '[');
+    line.append(filled, '#').append(kBarCells - filled, '-');
+    line += "] " + std::to_string(shownDone) + "/" + std::to_string(shownTotal);
+    std::string tail;
+    if (!detail.empty()) {
+        tail.append("  ").append(detail);
+    }
     if (Columns(line) + Columns(tail) > width) {
         tail.clear();
     }
@@ -59,7 +63,12 @@ std::string RenderProgressLine(std::int64_t done, std::int64_t total, std::strin
     if (!name.empty() && used + 3 < width) {
         const std::size_t room = width - used - 2;
         line += "  ";
-        line += Columns(name) <= room ? std::string(name) : "..." + std::string(Tail(name, room - 3));
+        if (Columns(name) <= room) {
+            line += name;
+        } else {
+            line += "...";
+            line += Tail(name, room - 3);
+        }
     }
     return line + tail;
 }

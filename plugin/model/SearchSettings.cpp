@@ -265,7 +265,10 @@ std::u16string TermsField(std::u16string_view text, char16_t separator) {
     if (text.find_first_of(special, 0, std::size(special)) == std::u16string_view::npos) {
         return std::u16string(text);
     }
-    return u"\"" + ReplaceAll(text, u"\"", u"\"\"") + u"\"";
+    std::u16string quoted(1, u'"');
+    quoted += ReplaceAll(text, u"\"", u"\"\"");
+    quoted += u'"';
+    return quoted;
 }
 
 // The text files take their names as file-system paths, which end at a

@@ -57,7 +57,7 @@ std::pair<dev_t, ino_t> FolderIdentity(const std::string& folder) {
 class CFolderScan {
 public:
     CFolderScan(std::string extension, std::vector<std::string>& files, bool recursive)
-        : suffix_("." + AsciiLower(extension)),
+        : suffix_(std::string(1, '.').append(AsciiLower(extension))),
           files_(files),
           listed_(files.begin(), files.end()),
           recursive_(recursive) {}

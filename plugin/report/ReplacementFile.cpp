@@ -23,7 +23,8 @@ namespace {
 // so two writers never share one, with the usual permissions of a new file.
 std::optional<std::pair<fs::path, CFileHandle>> CreateBeside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+    std::string stem(1, '.');
+    stem += target.filename().string() + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path candidate = target.parent_path() / (stem + std::to_string(counter++) + ".tmp");
         CFileHandle file = CFileHandle::Open(candidate, O_WRONLY | O_CREAT | O_EXCL);
