@@ -308,7 +308,7 @@ public:
     explicit CommandLineObserver(TerminalProgress& progress) : progress_(progress) {}
 
     void DocumentStarted(std::size_t index, std::size_t total, const std::string& path) override {
-        progress_.Show(static_cast<std::int64_t>(index) + 1, static_cast<std::int64_t>(total), FileNameOf(path),
+        progress_.Show(static_cast<std::int64_t>(index), static_cast<std::int64_t>(total), FileNameOf(path),
                        Plural(matches_, "match", "matches"));
     }
 

@@ -44,14 +44,18 @@ TerminalProgress& Of(void* data) {
 }  // namespace
 
 std::string RenderProgressLine(std::int64_t done, std::int64_t total, std::string_view name,
-                               std::string_view detail, std::size_t width) {
+                               std::string_view detail, std::size_t width, double partDone) {
     const std::int64_t shownTotal = std::max<std::int64_t>(total, 0);
     const std::int64_t shownDone = std::clamp<std::int64_t>(done, 0, shownTotal);
+    const double part = shownDone < shownTotal ? std::clamp(partDone, 0.0, 1.0) : 0.0;
     const std::size_t filled =
-        shownTotal == 0 ? 0 : static_cast<std::size_t>(shownDone * std::int64_t{kBarCells} / shownTotal);
+        shownTotal == 0 ? 0
+                        : static_cast<std::size_t>((static_cast<double>(shownDone) + part) * kBarCells /
+                                                   static_cast<double>(shownTotal));
+    const std::int64_t counted = name.empty() ? shownDone : std::min(shownDone + 1, shownTotal);
     std::string line(1, '[');
     line.append(filled, '#').append(kBarCells - filled, '-');
-    line += "] " + std::to_string(shownDone) + "/" + std::to_string(shownTotal);
+    line += "] " + std::to_string(counted) + "/" + std::to_string(shownTotal);
     std::string tail;
     if (!detail.empty()) {
         tail.append("  ").append(detail);
@@ -136,12 +140,20 @@ void TerminalProgress::Redraw() {
     if (!active_ || !shown_) {
         return;
     }
-    const std::string& detail = nested_ > 0 && !inner_.text.empty() ? inner_.text : detail_;
+    const bool inner = nested_ > 0;
+    const std::string& detail = inner && !inner_.text.empty() ? inner_.text : detail_;
+    const double partDone = inner && inner_.total > 0 ? static_cast<double>(inner_.done) /
+                                                            static_cast<double>(inner_.total)
+                                                      : 0.0;
     // The width leaves the last column free: a full line would wrap on some terminals.
-    const std::string line =
-        RenderProgressLine(outer_.done, outer_.total, outer_.text, detail, width_ > 1 ? width_ - 1 : 1);
+    std::string line = RenderProgressLine(outer_.done, outer_.total, outer_.text, detail,
+                                          width_ > 1 ? width_ - 1 : 1, partDone);
+    if (drawn_ && line == lastLine_) {
+        return;
+    }
     std::fprintf(stream_, "\r%s\x1b[K", line.c_str());
     std::fflush(stream_);
+    lastLine_ = std::move(line);
     drawn_ = true;
 }
 

@@ -12,10 +12,12 @@
 
 namespace host {
 
-// The line for done of total, fitted into width columns (at least a bar and
-// the count); the name is shortened from its start when it does not fit.
+// The line for done of total steps, fitted into width columns (at least a
+// bar and the count); the name is shortened from its start when it does not
+// fit. With a name the count is that of the step in hand (done + 1), whose
+// part already done (0 to 1) fills the bar further.
 std::string RenderProgressLine(std::int64_t done, std::int64_t total, std::string_view name,
-                               std::string_view detail, std::size_t width);
+                               std::string_view detail, std::size_t width, double partDone = 0);
 
 class TerminalProgress {
 public:
@@ -30,6 +32,7 @@ public:
 
     bool active() const { return active_; }
 
+    // done steps of total finished; name is the one in hand.
     void Show(std::int64_t done, std::int64_t total, std::string_view name, std::string_view detail = {});
     // Erases the bar.
     void Clear();
@@ -59,6 +62,7 @@ private:
     bool active_;
     std::size_t width_;
     bool drawn_ = false;
+    std::string lastLine_;
     bool shown_ = false;
     int nested_ = 0;
     Step outer_;

@@ -73,20 +73,22 @@ TEST(ProgressLineTest, FitsTheWidthItIsGiven) {
         const char* name;
         const char* detail;
         std::size_t width;
+        double partDone;
         const char* line;
     } cases[] = {
-        {0, 4, "a.pdf", "", 80, "[------------------------] 0/4  a.pdf"},
-        {2, 4, "a.pdf", "7 matches", 80, "[############------------] 2/4  a.pdf  7 matches"},
-        {4, 4, "", "", 80, "[########################] 4/4"},
-        {9, 4, "a.pdf", "", 80, "[########################] 4/4  a.pdf"},
-        {1, 0, "a.pdf", "", 80, "[------------------------] 0/0  a.pdf"},
-        {1, 3, "a-very-long-file-name.pdf", "1 match", 50, "[########----------------] 1/3  ...me.pdf  1 match"},
-        {1, 3, "name.pdf", "1 match", 20, "[########----------------] 1/3"},
+        {0, 4, "a.pdf", "", 80, 0, "[------------------------] 1/4  a.pdf"},
+        {2, 4, "a.pdf", "7 matches", 80, 0, "[############------------] 3/4  a.pdf  7 matches"},
+        {1, 4, "b.pdf", "", 80, 0.5, "[#########---------------] 2/4  b.pdf"},
+        {4, 4, "", "", 80, 0.5, "[########################] 4/4"},
+        {9, 4, "a.pdf", "", 80, 0, "[########################] 4/4  a.pdf"},
+        {1, 0, "a.pdf", "", 80, 0, "[------------------------] 0/0  a.pdf"},
+        {1, 3, "a-very-long-file-name.pdf", "1 match", 50, 0, "[########----------------] 2/3  ...me.pdf  1 match"},
+        {1, 3, "name.pdf", "1 match", 20, 0, "[########----------------] 2/3"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
-        const std::string line = RenderProgressLine(test.done, test.total, test.name, test.detail, test.width);
-        EXPECT_EQ(line, test.line);
+        EXPECT_EQ(RenderProgressLine(test.done, test.total, test.name, test.detail, test.width, test.partDone),
+                  test.line);
     }
 }
 
@@ -109,7 +111,7 @@ TEST(ProgressLineTest, TheMonitorDrawsAndErasesItsLine) {
         written += static_cast<char>(c);
     }
     std::fclose(stream);
-    EXPECT_NE(written.find("\r[########----------------] 1/3  b.pdf\x1b[K"), std::string::npos);
+    EXPECT_NE(written.find("\r[########----------------] 2/3  b.pdf\x1b[K"), std::string::npos) << written;
     EXPECT_NE(written.find("\r\x1b[Kan error\n"), std::string::npos);
     EXPECT_TRUE(written.ends_with("\r\x1b[K")) << "nothing is left drawn";
 }

@@ -164,10 +164,10 @@ TEST_F(ProcessingDriverTest, WithoutAMonitorOfItsOwnTheRunShowsOnTheHostsProgres
         drawn += static_cast<char>(c);
     }
     std::fclose(stream);
-    EXPECT_NE(drawn.find("] 0/2  one.pdf\x1b[K"), std::string::npos) << drawn;
-    EXPECT_NE(drawn.find("] 1/2  two.pdf\x1b[K"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("] 1/2  one.pdf\x1b[K"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("] 2/2  two.pdf\x1b[K"), std::string::npos) << drawn;
     // The document search's own progress shows beside the file's name.
-    EXPECT_NE(drawn.find("] 0/2  one.pdf  Processing page 1 out of 1\x1b[K"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("] 1/2  one.pdf  Processing page 1 out of 1\x1b[K"), std::string::npos) << drawn;
     EXPECT_TRUE(drawn.ends_with("\r\x1b[K")) << "the bar is gone at the end";
 }
 
