@@ -206,6 +206,16 @@ TEST_F(CommandLineTest, HelpListsAndMenus) {
     EXPECT_EQ(menus.status, 0);
     EXPECT_NE(menus.out.find("  Lintel Plug-in  [ZOLT:LintelMenuRoot]\n    Search PDF Files..."), std::string::npos);
 
+    // A module file that is not a plug-in is one error line; the others load.
+    fs::create_directories(Path("plug_ins"));
+    fs::copy_file(fs::path(LINTEL_PROGRAM).parent_path() / "plug_ins/Lintel.api", Path("plug_ins/Lintel.api"));
+    WriteBytes(Path("plug_ins/Broken.api"), "not a shared object");
+    const Outcome oneBroken = Run({"--plug-ins", Path("plug_ins"), "commands"});
+    EXPECT_EQ(oneBroken.status, 1);
+    EXPECT_TRUE(oneBroken.err.starts_with("lintel: " + Path("plug_ins/Broken.api") + ": ")) << oneBroken.err;
+    EXPECT_EQ(std::count(oneBroken.err.begin(), oneBroken.err.end(), '\n'), 1);
+    EXPECT_NE(oneBroken.out.find("Search and Copy Files"), std::string::npos);
+
     const Outcome noPlugIns = Run({"--plug-ins", Path("in"), "commands"});
     EXPECT_EQ(noPlugIns.status, 1);
     EXPECT_EQ(noPlugIns.err, "lintel: no plug-in could be loaded from " + Path("in") + "\n");

@@ -172,6 +172,33 @@ TEST_F(BatchCommandTest, ADocumentThatCannotBeOpenedIsAnErrorAndTheRunGoesOn) {
     EXPECT_FALSE(observer_.finished[1].errors.empty());
 }
 
+TEST_F(BatchCommandTest, EveryCommandOfASequenceWorksOnEachDocumentInTurn) {
+    host::BatchSequence sequence;
+    sequence.commands.push_back({"ZOLT_LintelText", host::TermsParameters({"Invoice"}, {}, Path("terms.htm"))});
+    host::Cabinet rules = host::TermsParameters({"Invoice 3"}, {}, Path("rules.htm"));
+    rules.Put("EnableLogging", false);
+    sequence.commands.push_back({"ZOLT_LintelAndCopyCommand", std::move(rules)});
+    host::BatchRunner runner;
+    ASSERT_EQ(runner.Prepare(sequence), "");
+    const host::BatchTotals totals = runner.Run(Documents(), observer_, nullptr);
+
+    EXPECT_EQ(totals.documents, 3);
+    EXPECT_EQ(totals.matches, 3 + 1);
+    EXPECT_EQ(totals.reports, (std::vector<std::string>{Path("terms.htm"), Path("rules.htm")}));
+    ASSERT_EQ(observer_.finished.size(), 3u);
+    EXPECT_EQ(observer_.finished[1].matches, 2) << "b.pdf: one term match and one rule match";
+    EXPECT_EQ(Count(ReadBytes(Path("terms.htm")), "Total number of input files searched: 1"), 3u);
+    EXPECT_EQ(Count(ReadBytes(Path("rules.htm")), "Total number of input files searched: 1"), 3u);
+}
+
+TEST_F(BatchCommandTest, ASequenceNamingAnUnknownCommandIsRefusedBeforeAnyWork) {
+    host::BatchSequence sequence;
+    sequence.commands.push_back({"ZOLT_LintelText", host::Cabinet()});
+    sequence.commands.push_back({"NoSuchCommand", host::Cabinet()});
+    host::BatchRunner runner;
+    EXPECT_EQ(runner.Prepare(sequence), "no command is named \"NoSuchCommand\" (see lintel commands)");
+}
+
 TEST_F(BatchCommandTest, ACommandWhoseParametersWereNeverSetFindsNothing) {
     host::BatchSequence sequence;
     sequence.commands.push_back({"ZOLT_LintelAndCopyCommand", host::Cabinet()});
