@@ -9,6 +9,7 @@
 #include "platform/host/CabinetJson.h"
 #include "platform/host/Commands.h"
 #include "platform/host/Documents.h"
+#include "platform/host/Files.h"
 #include "platform/host/TextEncoding.h"
 #include "platform/sdk/HostError.h"
 
@@ -121,6 +122,18 @@ std::string WriteSequence(const BatchSequence& sequence) {
     }
     cabinet.Put("Commands", std::move(commands));
     return WriteCabinetJson(cabinet);
+}
+
+bool WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file, std::string& error) {
+    try {
+        Replacement replacement(file.string());
+        replacement.descriptor().Write(WriteSequence(sequence));
+        replacement.Commit();
+        return true;
+    } catch (const sdk::HostError& failure) {
+        error = failure.what();
+        return false;
+    }
 }
 
 std::string CommandTitle(sdk::Command command) {

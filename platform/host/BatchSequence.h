@@ -36,6 +36,10 @@ struct BatchSequence {
 std::optional<BatchSequence> ReadSequence(std::string_view json, std::string& error);
 std::optional<BatchSequence> ReadSequenceFile(const std::filesystem::path& file, std::string& error);
 std::string WriteSequence(const BatchSequence& sequence);
+// Written beside the file and renamed over it, so that a sequence saved
+// before is never left half-written. False, with the reason in error, when
+// it cannot be written.
+bool WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file, std::string& error);
 
 // What happened to one document.
 struct DocumentResult {

@@ -8,15 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/BatchOptions.h"
 #include "platform/host/BatchSequence.h"
-#include "platform/host/CabinetJson.h"
 #include "platform/host/Commands.h"
 #include "platform/host/Host.h"
 #include "platform/host/InputFiles.h"
 #include "platform/host/Menus.h"
 #include "platform/host/PlugIns.h"
 #include "platform/host/TerminalProgress.h"
-#include "platform/host/TermsParameters.h"
 #include "platform/host/TextEncoding.h"
 
 namespace host {
@@ -75,15 +74,6 @@ Examples:
         ~/incoming
 )";
 
-class UsageError {
-public:
-    explicit UsageError(std::string message) : message_(std::move(message)) {}
-    const std::string& message() const { return message_; }
-
-private:
-    std::string message_;
-};
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "lintel: %s\n", message.c_str());
     return kFailure;
@@ -92,195 +82,6 @@ int Fail(const std::string& message) {
 int UsageFailure(const std::string& message) {
     std::fprintf(stderr, "lintel: %s\nTry 'lintel --help'.\n", message.c_str());
     return kUsage;
-}
-
-struct BatchOptions {
-    std::string sequenceFile;
-    std::string command;
-    std::string settingsFile;
-    std::vector<std::string> terms;
-    std::string termsFile;
-    bool termOptionGiven = false;
-    TermOptions termOptions;
-    std::string report;
-    std::string saveSequence;
-    std::vector<std::string> inputs;
-};
-
-class Arguments {
-public:
-    Arguments(int argc, char** argv) : arguments_(argv + 1, argv + argc) {}
-
-    bool Done() const { return next_ >= arguments_.size(); }
-    std::string_view Peek() const { return arguments_[next_]; }
-    std::string Take() { return arguments_[next_++]; }
-    std::string Value(std::string_view option) {
-        if (Done()) {
-            throw UsageError(std::string(option) + " needs a value");
-        }
-        return Take();
-    }
-
-private:
-    std::vector<std::string> arguments_;
-    std::size_t next_ = 0;
-};
-
-void SetOnce(std::string& field, std::string value, std::string_view option) {
-    if (!field.empty()) {
-        throw UsageError(std::string(option) + " is given twice");
-    }
-    if (value.empty()) {
-        throw UsageError(std::string(option) + " needs a value that is not empty");
-    }
-    field = std::move(value);
-}
-
-BatchOptions ParseBatch(Arguments& arguments) {
-    BatchOptions options;
-    bool optionsEnded = false;
-    while (!arguments.Done()) {
-        const std::string argument = arguments.Take();
-        if (optionsEnded || !argument.starts_with("-") || argument == "-") {
-            options.inputs.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--sequence") {
-            SetOnce(options.sequenceFile, arguments.Value(argument), argument);
-        } else if (argument == "--command") {
-            SetOnce(options.command, arguments.Value(argument), argument);
-        } else if (argument == "--settings") {
-            SetOnce(options.settingsFile, arguments.Value(argument), argument);
-        } else if (argument == "--terms") {
-            for (std::string& term : SplitTerms(arguments.Value(argument))) {
-                options.terms.push_back(std::move(term));
-            }
-        } else if (argument == "--terms-file") {
-            SetOnce(options.termsFile, arguments.Value(argument), argument);
-        } else if (argument == "--regexp" || argument == "--no-regexp") {
-            options.termOptions.regularExpressions = argument == "--regexp";
-            options.termOptionGiven = true;
-        } else if (argument == "--match-case") {
-            options.termOptions.matchCase = true;
-            options.termOptionGiven = true;
-        } else if (argument == "--whole-words") {
-            options.termOptions.wholeWords = true;
-            options.termOptionGiven = true;
-        } else if (argument == "--report") {
-            SetOnce(options.report, arguments.Value(argument), argument);
-        } else if (argument == "--save-sequence") {
-            SetOnce(options.saveSequence, arguments.Value(argument), argument);
-        } else {
-            throw UsageError("unknown option " + argument);
-        }
-    }
-
-    const bool termsGiven = !options.terms.empty() || !options.termsFile.empty();
-    if (options.sequenceFile.empty() == options.command.empty()) {
-        throw UsageError("batch needs either --sequence or --command");
-    }
-    if (!options.sequenceFile.empty() &&
-        (!options.settingsFile.empty() || termsGiven || options.termOptionGiven || !options.report.empty() ||
-         !options.saveSequence.empty())) {
-        throw UsageError("--sequence takes no other options: its commands carry their parameters");
-    }
-    if (!options.command.empty()) {
-        const int sources = (options.settingsFile.empty() ? 0 : 1) + (options.terms.empty() ? 0 : 1) +
-                            (options.termsFile.empty() ? 0 : 1);
-        if (sources != 1) {
-            throw UsageError("--command needs exactly one of --settings, --terms and --terms-file");
-        }
-        if (options.termOptionGiven && !termsGiven) {
-            throw UsageError("--regexp, --no-regexp, --match-case and --whole-words go with search terms");
-        }
-    }
-    if (options.inputs.empty() && options.saveSequence.empty()) {
-        throw UsageError("batch needs at least one PDF file or folder");
-    }
-    return options;
-}
-
-std::optional<Cabinet> ReadCabinetFile(const std::string& file, std::string& error) {
-    const std::optional<std::string> text = ReadCabinetFileText(file, error);
-    if (!text.has_value()) {
-        return std::nullopt;
-    }
-    std::optional<Cabinet> cabinet = ReadCabinetJson(*text);
-    if (!cabinet.has_value()) {
-        error = "not a settings file (not a JSON object)";
-    }
-    return cabinet;
-}
-
-std::string AbsolutePath(const std::string& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
-}
-
-// The sequence the options describe; the reason in error when it cannot be had.
-std::optional<BatchSequence> SequenceFor(const BatchOptions& options, std::string& error) {
-    if (!options.sequenceFile.empty()) {
-        std::optional<BatchSequence> sequence = ReadSequenceFile(options.sequenceFile, error);
-        if (!sequence.has_value()) {
-            error = options.sequenceFile + ": " + error;
-        }
-        return sequence;
-    }
-    const sdk::Command command = FindCommandByNameOrTitle(options.command);
-    if (command == nullptr) {
-        error = "no batch command is called \"" + options.command + "\" (see lintel commands)";
-        return std::nullopt;
-    }
-    const std::string report = options.report.empty() ? std::string() : AbsolutePath(options.report);
-    SequenceCommand step;
-    step.name = command->name;
-    if (!options.settingsFile.empty()) {
-        std::optional<Cabinet> settings = ReadCabinetFile(options.settingsFile, error);
-        if (!settings.has_value()) {
-            error = options.settingsFile + ": " + error;
-            return std::nullopt;
-        }
-        step.params = std::move(*settings);
-        if (!report.empty()) {
-            step.params.Put("ReportFile", Utf8ToUtf16(report));
-        }
-    } else {
-        std::vector<std::string> terms = options.terms;
-        if (!options.termsFile.empty()) {
-            const std::optional<std::string> text = ReadCabinetFileText(options.termsFile, error);
-            if (!text.has_value()) {
-                error = options.termsFile + ": " + error;
-                return std::nullopt;
-            }
-            terms = SplitTerms(*text);
-        }
-        if (terms.empty()) {
-            error = "there are no search terms";
-            return std::nullopt;
-        }
-        step.params = TermsParameters(terms, options.termOptions, report);
-    }
-    BatchSequence sequence;
-    sequence.title = CommandTitle(command);
-    sequence.commands.push_back(std::move(step));
-    return sequence;
-}
-
-bool SaveSequence(const BatchSequence& sequence, const std::string& file, std::string& error) {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) {
-        error = file + ": cannot be written";
-        return false;
-    }
-    const std::string text = WriteSequence(sequence);
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        error = file + ": cannot be written";
-        return false;
-    }
-    return true;
 }
 
 std::atomic<bool>& CancelRequested() {
@@ -351,8 +152,8 @@ int RunBatch(const BatchOptions& options) {
         return Fail(error);
     }
     if (!options.saveSequence.empty()) {
-        if (!SaveSequence(*sequence, options.saveSequence, error)) {
-            return Fail(error);
+        if (!WriteSequenceFile(*sequence, options.saveSequence, error)) {
+            return Fail(options.saveSequence + ": cannot be written (" + error + ")");
         }
         if (options.inputs.empty()) {
             return kSuccess;
@@ -436,7 +237,7 @@ int RunCommandLine(int argc, char** argv) {
                 std::fputs(kHelp.data(), stdout);
                 return kSuccess;
             }
-            batch = ParseBatch(arguments);
+            batch = ParseBatchOptions(arguments);
         } else if (command != "commands" && command != "menus") {
             throw UsageError("unknown command " + command);
         } else if (!arguments.Done()) {

@@ -199,7 +199,7 @@ CommandRegistry& Commands() {
 namespace sdk {
 
 host::Cabinet* CommandRecord::Find(std::string_view key) const {
-    auto* value = const_cast<host::Cabinet&>(cabinets).Get<std::unique_ptr<host::Cabinet>>(key);
+    const auto* value = cabinets.Get<std::unique_ptr<host::Cabinet>>(key);
     return value != nullptr ? value->get() : nullptr;
 }
 
