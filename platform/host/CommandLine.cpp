@@ -95,11 +95,6 @@ extern "C" void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -109,7 +104,7 @@ public:
     explicit CommandLineObserver(TerminalProgress& progress) : progress_(progress) {}
 
     void DocumentStarted(std::size_t index, std::size_t total, const std::string& path) override {
-        progress_.Show(static_cast<std::int64_t>(index), static_cast<std::int64_t>(total), FileNameOf(path),
+        progress_.Show(static_cast<std::int64_t>(index), static_cast<std::int64_t>(total), fs::path(path).filename().string(),
                        Plural(matches_, "match", "matches"));
     }
 

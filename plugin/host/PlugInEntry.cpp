@@ -11,16 +11,6 @@
 namespace lintel {
 namespace {
 
-struct HandshakeState {
-    sdk::Extension extension = nullptr;
-    const sdk::CoreTable* core = nullptr;
-};
-
-HandshakeState& Handshake() {
-    static HandshakeState state;
-    return state;
-}
-
 // Menu procedures. The search commands, help and the about dialog come
 // with the window layer; until then choosing them changes nothing.
 void RunSimpleCommand(void*) {}
@@ -114,7 +104,6 @@ bool Setup(std::uint32_t handshakeVersion, sdk::HandshakeData* data) {
         data->handshakeVersion != sdk::kHandshakeVersion || data->core == nullptr) {
         return false;
     }
-    Handshake() = {data->extension, data->core};
     bool imported = false;
     HostErrorFrame([&] { imported = ImportHostTables(*data->core); });
     if (!imported) {

@@ -170,6 +170,14 @@ void CSearchSettings::SetDefaultReportPath() {
     ReportFile = folder + kReportFileName;
 }
 
+std::size_t CSearchSettings::MatchCount() const {
+    std::size_t count = 0;
+    for (const CTextSearchRule& rule : Rules) {
+        count += rule.Results.size();
+    }
+    return count;
+}
+
 bool CSearchSettings::SameSettings(const CSearchSettings& other) const {
     const auto sameRule = [](const CTextSearchRule& a, const CTextSearchRule& b) {
         return a.SameSettings(b);

@@ -60,6 +60,9 @@ public:
     // created when missing; without one, the folder part stays empty.
     void SetDefaultReportPath();
 
+    // The matches every rule found in the last run, together.
+    std::size_t MatchCount() const;
+
     // Whether the stored fields are equal.
     bool SameSettings(const CSearchSettings& other) const;
 };

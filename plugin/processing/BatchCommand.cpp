@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <variant>
 
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/host/HostCommands.h"
@@ -101,14 +102,6 @@ void RestoreCursor(const CCabinetRef& state) {
     state.Remove(kCursorKey);
 }
 
-std::int32_t MatchCount(const CSearchSettings& settings) {
-    std::size_t count = 0;
-    for (const CTextSearchRule& rule : settings.Rules) {
-        count += rule.Results.size();
-    }
-    return static_cast<std::int32_t>(std::min<std::size_t>(count, INT32_MAX));
-}
-
 // Leaves the outcome with the command, where the host's batch runner reads it.
 void PublishOutcome(sdk::Command command, const CDocumentOutcome& outcome) {
     HostErrorFrame([&] {
@@ -133,7 +126,7 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
     CAcrobatDoc attached = CAcrobatDoc::Attach(document);
     ProcessDocument(settings, attached);
     CDocumentOutcome outcome;
-    outcome.matches = MatchCount(settings);
+    outcome.matches = static_cast<std::int32_t>(std::min<std::size_t>(settings.MatchCount(), INT32_MAX));
     if (writeReport) {
         outcome.reportFailed = !WriteReport(settings, outcome.reportPath);
     }
@@ -240,28 +233,23 @@ sdk::CommandStatus CBatchCommand::SetParams(sdk::Command command, const CCabinet
 void CBatchCommand::GetProps(sdk::Command command, const CCabinetRef& props) {
     const bool everyKey = props.NumKeys() == 0;
     auto wanted = [&](const char* key) { return everyKey || props.Has(key); };
-    const std::pair<const char*, const std::string*> texts[] = {
+    const std::pair<const char*, std::variant<bool, const std::string*>> properties[] = {
         {"GroupTitle", &groupTitle_},
+        {"CanBatch", canBatch_},
+        {"CanDescribeParams", canDescribeParams_},
+        {"CanShowDialog", canShowDialog_},
         {"GenericTitle", &genericTitle_},
         {"ScreenName", &genericTitle_},
         {"Title", &title_},
     };
-    const std::pair<const char*, bool> flags[] = {
-        {"CanBatch", canBatch_},
-        {"CanDescribeParams", canDescribeParams_},
-        {"CanShowDialog", canShowDialog_},
-    };
-    if (wanted(texts[0].first)) {
-        props.PutHostText(texts[0].first, *texts[0].second);
-    }
-    for (const auto& [key, value] : flags) {
-        if (wanted(key)) {
-            props.PutBool(key, value);
+    for (const auto& [key, value] : properties) {
+        if (!wanted(key)) {
+            continue;
         }
-    }
-    for (std::size_t index = 1; index < std::size(texts); ++index) {
-        if (wanted(texts[index].first)) {
-            props.PutHostText(texts[index].first, *texts[index].second);
+        if (const bool* flag = std::get_if<bool>(&value)) {
+            props.PutBool(key, *flag);
+        } else {
+            props.PutHostText(key, *std::get<const std::string*>(value));
         }
     }
     if (wanted(kCommandParamsDesc)) {

@@ -36,14 +36,6 @@ bool IsHidden(const std::string& name) {
     return name.starts_with(".");
 }
 
-std::size_t ResultCount(const CSearchSettings& settings) {
-    std::size_t count = 0;
-    for (const CTextSearchRule& rule : settings.Rules) {
-        count += rule.Results.size();
-    }
-    return count;
-}
-
 // A folder's identity on its file system, so that a link back to a folder
 // already scanned is recognised.
 std::pair<dev_t, ino_t> FolderIdentity(const std::string& folder) {
@@ -139,9 +131,9 @@ bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document) {
     }
     ++settings.DocumentsProcessed;
     LogEntry("Processing document", document.Path());
-    const std::size_t before = ResultCount(settings);
+    const std::size_t before = settings.MatchCount();
     const bool searched = SearchDocument(document, settings.Rules, settings.CountLineEnds);
-    const std::size_t after = ResultCount(settings);
+    const std::size_t after = settings.MatchCount();
     const std::string path = document.Path();
 
     if (after == before) {

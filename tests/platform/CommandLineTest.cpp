@@ -15,7 +15,6 @@
 #include "platform/host/BatchSequence.h"
 #include "platform/host/CabinetJson.h"
 #include "tests/fixtures/FileBytes.h"
-#include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/ScopedEnvironment.h"
 
@@ -61,23 +60,11 @@ protected:
     void SetUp() override {
         environment_.Set("XDG_CONFIG_HOME", Path("config"));
         environment_.Set("HOME", folder_.path().string());
-        Pdf("in/a.pdf", {"Invoice 1", "Invoice 2"});
-        Pdf("in/sub/b.pdf", {"Invoice 3"});
+        folder_.WriteLines("in/a.pdf", {"Invoice 1", "Invoice 2"});
+        folder_.WriteLines("in/sub/b.pdf", {"Invoice 3"});
     }
 
     std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-
-    void Pdf(const std::string& relative, const std::vector<std::string>& lines) const {
-        fixtures::PdfBuilder builder;
-        fixtures::PageBuilder& page = builder.AddPage();
-        double y = 700;
-        for (const std::string& line : lines) {
-            page.AddText({.x = 72, .y = y, .text = line});
-            y -= 20;
-        }
-        fs::create_directories(fs::path(Path(relative)).parent_path());
-        builder.Save(Path(relative));
-    }
 
     Outcome Run(const std::vector<std::string>& arguments) const { return RunLintel(folder_.path(), arguments); }
 

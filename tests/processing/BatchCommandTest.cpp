@@ -19,7 +19,6 @@
 #include "platform/host/TermsParameters.h"
 #include "platform/host/TextEncoding.h"
 #include "tests/fixtures/FileBytes.h"
-#include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/PlugInSession.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/ScopedEnvironment.h"
@@ -57,23 +56,12 @@ protected:
         // Loaded once the environment names the test's folders.
         session_.emplace();
         ASSERT_TRUE(session_->loaded());
-        Pdf("a.pdf", {"Invoice 1", "Invoice 2"});
-        Pdf("b.pdf", {"Invoice 3"});
-        Pdf("c.pdf", {"nothing"});
+        folder_.WriteLines("a.pdf", {"Invoice 1", "Invoice 2"});
+        folder_.WriteLines("b.pdf", {"Invoice 3"});
+        folder_.WriteLines("c.pdf", {"nothing"});
     }
 
     std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-
-    void Pdf(const std::string& name, const std::vector<std::string>& lines) const {
-        fixtures::PdfBuilder builder;
-        fixtures::PageBuilder& page = builder.AddPage();
-        double y = 700;
-        for (const std::string& line : lines) {
-            page.AddText({.x = 72, .y = y, .text = line});
-            y -= 20;
-        }
-        builder.Save(Path(name));
-    }
 
     std::vector<std::string> Documents() const { return {Path("a.pdf"), Path("b.pdf"), Path("c.pdf")}; }
 

@@ -16,7 +16,6 @@
 #include "plugin/report/HtmlReport.h"
 #include "plugin/report/Utf8Codec.h"
 #include "tests/fixtures/FileBytes.h"
-#include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/processing/ScriptTestSupport.h"
 
@@ -40,11 +39,11 @@ class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ImportHostTables(host::CoreTable()));
-        Pdf("in/a.pdf", {"Invoice 42", "Total 100"});
-        Pdf("in/b.pdf", {"Invoice 7"});
-        Pdf("in/sub/c.pdf", {"Total 5"});
-        Pdf("in/none.pdf", {"nothing here"});
-        Pdf("in/.hidden.pdf", {"Invoice 1"});
+        folder_.WriteLines("in/a.pdf", {"Invoice 42", "Total 100"});
+        folder_.WriteLines("in/b.pdf", {"Invoice 7"});
+        folder_.WriteLines("in/sub/c.pdf", {"Total 5"});
+        folder_.WriteLines("in/none.pdf", {"nothing here"});
+        folder_.WriteLines("in/.hidden.pdf", {"Invoice 1"});
         std::ofstream(Path("in/broken.pdf"), std::ios::binary) << "%PDF-1.7\nbroken";
         fs::create_directories(Path("out"));
         // A copy of a.pdf made earlier: the new one gets a numbered name.
@@ -53,18 +52,6 @@ protected:
     void TearDown() override { StopProcessingLog(); }
 
     std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-
-    void Pdf(const std::string& relative, const std::vector<std::string>& lines) const {
-        fixtures::PdfBuilder builder;
-        fixtures::PageBuilder& page = builder.AddPage();
-        double y = 700;
-        for (const std::string& line : lines) {
-            page.AddText({.x = 72, .y = y, .text = line});
-            y -= 20;
-        }
-        fs::create_directories(fs::path(Path(relative)).parent_path());
-        builder.Save(Path(relative));
-    }
 
     CSearchSettings Settings() const {
         CSearchSettings settings;
