@@ -1,5 +1,7 @@
 #include "platform/host/BatchOptions.h"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <utility>
 
@@ -27,9 +29,10 @@ std::optional<Cabinet> ReadCabinetFile(const std::string& file, std::string& err
     if (!text.has_value()) {
         return std::nullopt;
     }
-    std::optional<Cabinet> cabinet = ReadCabinetJson(*text);
+    std::string where;
+    std::optional<Cabinet> cabinet = ReadCabinetJson(*text, where);
     if (!cabinet.has_value()) {
-        error = "not a settings file (not a JSON object)";
+        error = "not a settings file (not a JSON object): " + where;
     }
     return cabinet;
 }
@@ -38,6 +41,61 @@ std::string AbsolutePath(const std::string& path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
+}
+
+// A relative path in a settings file means a place beside that file, not
+// beside wherever the program happens to be started.
+void ResolveTextPath(Cabinet& cabinet, std::string_view key, const fs::path& folder) {
+    std::u16string* text = cabinet.Get<std::u16string>(key);
+    if (text == nullptr || text->empty()) {
+        return;
+    }
+    const fs::path path(Utf16ToUtf8(*text));
+    if (path.is_relative()) {
+        *text = Utf8ToUtf16((folder / path).lexically_normal().string());
+    }
+}
+
+Cabinet* SubCabinet(Cabinet& cabinet, std::string_view key) {
+    std::unique_ptr<Cabinet>* sub = cabinet.Get<std::unique_ptr<Cabinet>>(key);
+    return sub != nullptr ? sub->get() : nullptr;
+}
+
+// The report and every rule's copy folder (numbered rules, the template and
+// the no-match rule alike).
+void ResolveSettingsPaths(Cabinet& settings, const fs::path& folder) {
+    ResolveTextPath(settings, "ReportFile", folder);
+    for (std::size_t index = 0; index < settings.size(); ++index) {
+        const Cabinet::Entry& entry = settings.at(index);
+        if (Cabinet* rule = SubCabinet(settings, entry.key)) {
+            ResolveTextPath(*rule, "CopyFolder", folder);
+        }
+    }
+}
+
+fs::path FolderOf(const std::string& file) {
+    return fs::path(AbsolutePath(file)).parent_path();
+}
+
+// Text of a terms file, in UTF-8 as the terms are split: a UTF-8 byte-order
+// mark is dropped, UTF-16 with its mark (either byte order) is converted.
+// Anything else is taken as UTF-8, as the plug-in's text files read it.
+std::optional<std::string> ReadTermsFile(const std::string& file, std::string& error) {
+    std::optional<std::string> bytes = ReadCabinetFileText(file, error);
+    if (!bytes.has_value()) {
+        return std::nullopt;
+    }
+    return TermsFileText(*bytes);
+}
+
+// Seconds, a fraction allowed; 0 for no limit.
+DocumentDeadline::Seconds DocumentTimeout(const std::string& text) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds < 0) {
+        throw UsageError("--document-timeout needs a number of seconds (0 for no limit), not \"" + text + "\"");
+    }
+    return DocumentDeadline::Seconds(seconds);
 }
 
 }  // namespace
@@ -81,6 +139,10 @@ BatchOptions ParseBatchOptions(Arguments& arguments) {
             options.termOptionGiven = true;
         } else if (argument == "--report") {
             SetOnce(options.report, arguments.Value(argument), argument);
+        } else if (argument == "--no-scripts") {
+            options.runScripts = false;
+        } else if (argument == "--document-timeout") {
+            options.documentTimeout = DocumentTimeout(arguments.Value(argument));
         } else if (argument == "--save-sequence") {
             SetOnce(options.saveSequence, arguments.Value(argument), argument);
         } else {
@@ -118,6 +180,10 @@ std::optional<BatchSequence> SequenceFor(const BatchOptions& options, std::strin
         std::optional<BatchSequence> sequence = ReadSequenceFile(options.sequenceFile, error);
         if (!sequence.has_value()) {
             error = options.sequenceFile + ": " + error;
+            return sequence;
+        }
+        for (SequenceCommand& step : sequence->commands) {
+            ResolveSettingsPaths(step.params, FolderOf(options.sequenceFile));
         }
         return sequence;
     }
@@ -136,13 +202,20 @@ std::optional<BatchSequence> SequenceFor(const BatchOptions& options, std::strin
             return std::nullopt;
         }
         step.params = std::move(*settings);
+        ResolveSettingsPaths(step.params, FolderOf(options.settingsFile));
         if (!report.empty()) {
             step.params.Put("ReportFile", Utf8ToUtf16(report));
+        }
+        // The file stands in for what the command's settings dialog would
+        // have stored, and that dialog always stores these two on.
+        if (command->name == kTermsCommandName) {
+            step.params.Put("AppendReport", true);
+            step.params.Put("CreateReport", true);
         }
     } else {
         std::vector<std::string> terms = options.terms;
         if (!options.termsFile.empty()) {
-            const std::optional<std::string> text = ReadCabinetFileText(options.termsFile, error);
+            const std::optional<std::string> text = ReadTermsFile(options.termsFile, error);
             if (!text.has_value()) {
                 error = options.termsFile + ": " + error;
                 return std::nullopt;

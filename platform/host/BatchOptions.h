@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/BatchSequence.h"
+#include "platform/host/DocumentDeadline.h"
 #include "platform/host/TermsParameters.h"
 
 namespace host {
@@ -49,6 +50,8 @@ struct BatchOptions {
     TermOptions termOptions;
     std::string report;
     std::string saveSequence;
+    bool runScripts = true;
+    DocumentDeadline::Seconds documentTimeout = kDefaultDocumentTimeLimit;
     std::vector<std::string> inputs;
 };
 

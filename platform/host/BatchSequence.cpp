@@ -64,9 +64,10 @@ void AddOnce(std::vector<std::string>& list, const std::string& item) {
 }  // namespace
 
 std::optional<BatchSequence> ReadSequence(std::string_view json, std::string& error) {
-    const std::optional<Cabinet> cabinet = ReadCabinetJson(json);
+    std::string where;
+    const std::optional<Cabinet> cabinet = ReadCabinetJson(json, where);
     if (!cabinet.has_value()) {
-        error = "not a sequence file (not a JSON object)";
+        error = "not a sequence file (not a JSON object): " + where;
         return std::nullopt;
     }
     const Cabinet* commands = CabinetAt(*cabinet, "Commands");
@@ -167,28 +168,37 @@ BatchRunner::~BatchRunner() {
     }
 }
 
-std::string BatchRunner::Prepare(const BatchSequence& sequence) {
+std::vector<std::string> BatchRunner::Prepare(const BatchSequence& sequence) {
     for (const SequenceCommand& step : sequence.commands) {
         sdk::Command command = nullptr;
         try {
             command = Commands().Create(step.name);
         } catch (const sdk::HostError& error) {
-            return "command \"" + step.name + "\": " + error.what();
+            return {"command \"" + step.name + "\": " + error.what()};
         }
         if (command == nullptr) {
-            return "no command is named \"" + step.name + "\" (see lintel commands)";
+            return {"no command is named \"" + step.name + "\" (see lintel commands)"};
         }
         commands_.push_back(command);
+        // The command tells why it refuses its parameters, one problem at a time.
+        DocumentResult refusal;
+        command->report = ReportCommandError;
+        ReportingTo() = &refusal;
         sdk::CommandStatus status = sdk::CommandStatus::Error;
         try {
             status = command->behaviour->SetParams(command, step.params);
-        } catch (const sdk::HostError&) {
+        } catch (const sdk::HostError& error) {
+            refusal.errors.emplace_back(error.what());
         }
+        ReportingTo() = nullptr;
         if (status == sdk::CommandStatus::Error) {
-            return "the command \"" + CommandTitle(command) + "\" refused its parameters";
+            if (refusal.errors.empty()) {
+                refusal.errors.push_back("the command \"" + CommandTitle(command) + "\" refused its parameters");
+            }
+            return refusal.errors;
         }
     }
-    return std::string();
+    return {};
 }
 
 void BatchRunner::RunCommand(sdk::Command command, sdk::Document document, const sdk::ProgressMonitor* monitor,
@@ -252,6 +262,8 @@ BatchTotals BatchRunner::Run(const std::vector<std::string>& documents, BatchObs
         observer.DocumentStarted(index, documents.size(), path);
         DocumentResult result;
         result.path = path;
+        // Armed until the document is closed, for all commands on it.
+        const DocumentDeadline deadline(documentTimeLimit_);
         std::unique_ptr<sdk::DocumentRecord> document;
         try {
             document = std::make_unique<sdk::DocumentRecord>(path);
@@ -273,6 +285,14 @@ BatchTotals BatchRunner::Run(const std::vector<std::string>& documents, BatchObs
             AddOnce(totals.reports, report);
         }
         observer.DocumentFinished(result);
+    }
+    // What a command keeps for the length of a run (the report it started,
+    // say) goes, so that the next run starts afresh.
+    for (sdk::Command command : commands_) {
+        try {
+            command->behaviour->Stop(command, sdk::CommandStatus::Ready);
+        } catch (const sdk::HostError&) {
+        }
     }
     return totals;
 }

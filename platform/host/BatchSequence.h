@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/host/Cabinet.h"
+#include "platform/host/DocumentDeadline.h"
 #include "platform/sdk/HostTables.h"
 
 namespace host {
@@ -82,9 +83,15 @@ public:
     BatchRunner(const BatchRunner&) = delete;
     BatchRunner& operator=(const BatchRunner&) = delete;
 
-    // Creates the sequence's commands and hands each its parameters. The
-    // reason when a command is unknown or refuses its parameters.
-    std::string Prepare(const BatchSequence& sequence);
+    // Creates the sequence's commands and hands each its parameters. Empty
+    // when all took them; otherwise why a command is unknown or refuses its
+    // parameters, one line per problem the command named.
+    std::vector<std::string> Prepare(const BatchSequence& sequence);
+
+    // The time each document may take, from its opening to its last
+    // command; past it the document's page services fail, its commands end
+    // with that error and the run goes on. Zero or less: no limit.
+    void SetDocumentTimeLimit(DocumentDeadline::Seconds limit) { documentTimeLimit_ = limit; }
 
     // Every document in order, each opened once for all commands. Stops
     // before the next document once cancel is set, telling each command.
@@ -96,6 +103,7 @@ private:
                     DocumentResult& result);
 
     std::vector<sdk::Command> commands_;
+    DocumentDeadline::Seconds documentTimeLimit_ = kDefaultDocumentTimeLimit;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "platform/host/CabinetJson.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -90,13 +91,32 @@ private:
         while (position < text.size()) {
             const auto byte = static_cast<unsigned char>(text[position]);
             if (byte >= 0x80) {
-                AppendUtf8(out_, DecodeUtf8(text, position));
+                const std::size_t start = position;
+                const char32_t character = DecodeUtf8(text, position);
+                if (character != kReplacementCharacter ||
+                    text.substr(start, position - start) == "\xEF\xBF\xBD") {
+                    AppendUtf8(out_, character);
+                    continue;
+                }
+                // Bytes that are no UTF-8 go as the escapes of the surrogates
+                // that stand for them, so the file stays UTF-8 and reads back.
+                for (std::size_t index = start; index < position; ++index) {
+                    WriteUnitEscape(kEscapedByteFirst + static_cast<unsigned char>(text[index]) - 0x80);
+                }
                 continue;
             }
             ++position;
             WriteAsciiCharacter(static_cast<char>(byte));
         }
         out_ += '"';
+    }
+
+    void WriteUnitEscape(char32_t unit) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out_ += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            out_ += kHex[(unit >> shift) & 0x0F];
+        }
     }
 
     void WriteAsciiCharacter(char character) {
@@ -142,8 +162,11 @@ private:
 
 // ---- Reading ----
 
-// Thrown inside the reader only; the reader's caller gets no cabinet.
-struct Malformed {};
+// Thrown inside the reader only; the reader's caller gets no cabinet, and
+// the person who wrote the file gets where and why.
+struct Malformed {
+    const char* reason;
+};
 
 // Collects an object's members so that a later duplicate, including one
 // that makes the key missing, costs constant time however many keys there are.
@@ -180,21 +203,24 @@ class JsonReader {
 public:
     explicit JsonReader(std::string_view text) : text_(text) {}
 
-    std::optional<Cabinet> Read() {
+    std::optional<Cabinet> Read(std::string* error) {
         try {
             constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
             if (text_.starts_with(kByteOrderMark)) {
                 position_ = kByteOrderMark.size();
             }
             SkipWhiteSpace();
-            Expect('{');
+            Expect('{', "the text does not begin with '{'");
             Cabinet cabinet = ReadOutermostObject();
             SkipWhiteSpace();
             if (position_ != text_.size()) {
-                return std::nullopt;
+                throw Malformed{"more text after the closing '}'"};
             }
             return cabinet;
-        } catch (const Malformed&) {
+        } catch (const Malformed& malformed) {
+            if (error != nullptr) {
+                *error = Where() + ": " + malformed.reason;
+            }
             return std::nullopt;
         }
     }
@@ -216,7 +242,7 @@ private:
             const bool ends = justOpened ? Accept(close) : !Accept(',');
             if (ends) {
                 if (!justOpened) {
-                    Expect(close);
+                    Expect(close, close == '}' ? "expected ',' or '}'" : "expected ',' or ']'");
                 }
                 std::optional<Cabinet::Value> closed = Close();
                 if (open_.empty()) {
@@ -244,7 +270,7 @@ private:
 
     void Open(bool array) {
         if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
-            throw Malformed{};
+            throw Malformed{"objects and arrays nested too deeply"};
         }
         open_.emplace_back().array = array;
     }
@@ -261,10 +287,10 @@ private:
 
     void ReadKey() {
         SkipWhiteSpace();
-        Expect('"');
+        Expect('"', "expected a key in double quotes");
         open_.back().key = ReadStringBody();
         SkipWhiteSpace();
-        Expect(':');
+        Expect(':', "expected ':' after the key");
     }
 
     void Deliver(std::optional<Cabinet::Value> value) {
@@ -294,7 +320,7 @@ private:
                 if (next == '-' || IsDigit(next)) {
                     return ReadNumber();
                 }
-                throw Malformed{};
+                throw Malformed{"expected a value"};
         }
     }
 
@@ -316,7 +342,8 @@ private:
                 --position_;
                 AppendUtf8(out, DecodeUtf8(text_, position_));
             } else {
-                throw Malformed{};  // a raw control character
+                --position_;
+                throw Malformed{"a control character inside a string (write it as an escape)"};
             }
         }
     }
@@ -349,7 +376,8 @@ private:
                 AppendUtf8(out, ReadUnicodeEscape());
                 return;
             default:
-                throw Malformed{};
+                position_ -= 2;
+                throw Malformed{"an unknown escape in a string"};
         }
     }
 
@@ -358,6 +386,9 @@ private:
     // surrogates are not characters.
     char32_t ReadUnicodeEscape() {
         const char32_t unit = ReadHex4();
+        if (IsEscapedByte(unit)) {
+            return unit;
+        }
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return kReplacementCharacter;
         }
@@ -378,14 +409,15 @@ private:
     }
 
     char32_t ReadHex4() {
+        constexpr const char* kReason = "expected four hexadecimal digits after \\u";
         if (text_.size() - position_ < 4) {
-            throw Malformed{};
+            throw Malformed{kReason};
         }
         std::uint32_t value = 0;
         const char* first = text_.data() + position_;
         const auto [end, error] = std::from_chars(first, first + 4, value, 16);
         if (error != std::errc() || end != first + 4) {
-            throw Malformed{};
+            throw Malformed{kReason};
         }
         position_ += 4;
         return value;
@@ -418,15 +450,35 @@ private:
             }
         }
         double number = 0;
-        if (std::from_chars(first, last, number).ec != std::errc()) {
-            return std::nullopt;
+        if (std::from_chars(first, last, number).ec == std::errc()) {
+            return number;
         }
-        return number;
+        // Out of range: a number too small to tell from zero is zero; one
+        // too large for a double would be lost, so it is refused.
+        if (!ExponentIsNegative(first, last) && !IsZeroBeforeFraction(first, last)) {
+            position_ = start;
+            throw Malformed{"a number too large for a double"};
+        }
+        return *first == '-' ? -0.0 : 0.0;
+    }
+
+    static bool ExponentIsNegative(const char* first, const char* last) {
+        const std::string_view number(first, static_cast<std::size_t>(last - first));
+        const std::size_t exponent = number.find_first_of("eE");
+        return exponent != std::string_view::npos && exponent + 1 < number.size() &&
+               number[exponent + 1] == '-';
+    }
+
+    // "0.000…1" without an exponent underflows in its fraction.
+    static bool IsZeroBeforeFraction(const char* first, const char* last) {
+        const std::string_view number(first, static_cast<std::size_t>(last - first));
+        const std::size_t digits = number.starts_with('-') ? 1 : 0;
+        return number.substr(digits).starts_with("0") && number.find_first_of("eE") == std::string_view::npos;
     }
 
     void ExpectDigits() {
         if (!IsDigit(Peek())) {
-            throw Malformed{};
+            throw Malformed{"expected a digit"};
         }
         while (position_ < text_.size() && IsDigit(text_[position_])) {
             ++position_;
@@ -446,7 +498,7 @@ private:
     // The next byte; input that ends where more is needed is malformed.
     char Peek() const {
         if (position_ >= text_.size()) {
-            throw Malformed{};
+            throw Malformed{"the text ends too early"};
         }
         return text_[position_];
     }
@@ -459,20 +511,38 @@ private:
         return false;
     }
 
-    void Expect(char expected) {
+    void Expect(char expected, const char* reason) {
         if (!Accept(expected)) {
-            throw Malformed{};
+            throw Malformed{position_ >= text_.size() ? "the text ends too early" : reason};
         }
     }
 
     void ExpectWord(std::string_view word) {
         if (text_.substr(position_, word.size()) != word) {
-            throw Malformed{};
+            throw Malformed{"expected a value"};
         }
         position_ += word.size();
     }
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // "line L, column C" of the reading position, both from 1; columns count
+    // characters, not bytes, as an editor shows them.
+    std::string Where() const {
+        const std::size_t end = std::min(position_, text_.size());
+        std::size_t line = 1;
+        std::size_t column = 1;
+        for (std::size_t index = 0; index < end; ++index) {
+            const auto byte = static_cast<unsigned char>(text_[index]);
+            if (byte == '\n') {
+                ++line;
+                column = 1;
+            } else if ((byte & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
 
     // End of the run of bytes from start that a string holds as they are.
     // Strings can be whole files, so this is kept a tight loop.
@@ -498,7 +568,11 @@ std::string WriteCabinetJson(const Cabinet& cabinet) {
 }
 
 std::optional<Cabinet> ReadCabinetJson(std::string_view text) {
-    return JsonReader(text).Read();
+    return JsonReader(text).Read(nullptr);
+}
+
+std::optional<Cabinet> ReadCabinetJson(std::string_view text, std::string& error) {
+    return JsonReader(text).Read(&error);
 }
 
 std::optional<std::string> ReadCabinetFileText(const std::filesystem::path& file, std::string& error) {

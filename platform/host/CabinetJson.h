@@ -8,8 +8,8 @@
 // final newline.
 //
 // Reading: a number without fraction or exponent that fits 32 bits becomes
-// an integer, any other number a double; a number beyond what a double can
-// hold (such as 1e999) counts as missing. Null and arrays are no cabinet values: their key counts
+// an integer, any other number a double; a number too large for a double
+// (such as 1e999) is an error, one too small is zero. Null and arrays are no cabinet values: their key counts
 // as missing. A repeated key takes the last value, at the first key's place.
 // Malformed UTF-8 and lone surrogate escapes become U+FFFD; keys holding
 // U+0000 are dropped, since the host's key API cannot name them. A leading
@@ -34,6 +34,8 @@ inline constexpr int kMaxJsonDepth = 1000;
 
 std::string WriteCabinetJson(const Cabinet& cabinet);
 std::optional<Cabinet> ReadCabinetJson(std::string_view text);
+// The same, with "line L, column C: reason" in error when it is no cabinet.
+std::optional<Cabinet> ReadCabinetJson(std::string_view text, std::string& error);
 
 // The text of a small file a person keeps beside a run (a sequence, a
 // settings file); nothing, with the reason in error, when it cannot be read

@@ -16,6 +16,7 @@
 #include "platform/host/Menus.h"
 #include "platform/host/PlugIns.h"
 #include "platform/host/TerminalProgress.h"
+#include "platform/host/TerminalText.h"
 #include "platform/host/TextEncoding.h"
 
 namespace host {
@@ -56,6 +57,11 @@ batch runs a batch sequence over the documents, one document at a time:
   --whole-words      terms match whole words only
   --report PATH      the HTML report (a CSV file is written beside it);
                      each document's results are appended to it
+  --no-scripts       run no script of the rules or settings (they count as
+                     done); scripts otherwise run with your rights
+  --document-timeout SECONDS  the time one document may take (default 600,
+                     0 for no limit); a document still searched then is
+                     stopped with an error and the run goes on
   --save-sequence FILE  also save the one-command sequence, for --sequence
   --plug-ins DIR     load the plug-ins from DIR instead of the folder
                      plug_ins beside the program
@@ -64,8 +70,9 @@ A progress bar is shown on standard error when it is a terminal. At the end
 one line sums up: documents, matches and the report.
 
 Exit status: 0 when every document was searched and every action done,
-1 when a document or an action failed (the run still goes on), 2 for a
-command line that cannot be used.
+1 when a document or an action failed (the run still goes on), 2 when
+nothing was searched: a command line, settings file or sequence that cannot
+be used, a pattern that does not compile, a report that cannot be written.
 
 Examples:
   lintel batch --command "Search Report" --terms invoice --terms 'total\s+\d+'
@@ -75,12 +82,12 @@ Examples:
 )";
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "lintel: %s\n", message.c_str());
+    std::fprintf(stderr, "lintel: %s\n", TerminalSafe(message).c_str());
     return kFailure;
 }
 
 int UsageFailure(const std::string& message) {
-    std::fprintf(stderr, "lintel: %s\nTry 'lintel --help'.\n", message.c_str());
+    std::fprintf(stderr, "lintel: %s\nTry 'lintel --help'.\n", TerminalSafe(message).c_str());
     return kUsage;
 }
 
@@ -111,7 +118,7 @@ public:
     void DocumentFinished(const DocumentResult& result) override {
         matches_ += result.matches;
         for (const std::string& error : result.errors) {
-            progress_.PrintLine("lintel: " + result.path + ": " + error);
+            progress_.PrintLine("lintel: " + OneLine(result.path) + ": " + error);
         }
     }
 
@@ -129,22 +136,32 @@ std::string Summary(const BatchTotals& totals) {
     if (totals.cancelled) {
         line += ", cancelled";
     }
+    if (ScriptState().skipped > 0) {
+        line += ", " + Plural(ScriptState().skipped, "script", "scripts") + " not run";
+    }
     if (totals.reports.empty()) {
         line += "; no report";
     } else {
         line += "; report: ";
         for (std::size_t index = 0; index < totals.reports.size(); ++index) {
-            line += (index > 0 ? ", " : "") + totals.reports[index];
+            line += (index > 0 ? ", " : "") + OneLine(totals.reports[index]);
         }
     }
     return line;
+}
+
+// Settings or a sequence the run cannot start with: nothing is searched and
+// nothing written, as for a command line that cannot be used.
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "lintel: %s\n", TerminalSafe(message).c_str());
+    return kUsage;
 }
 
 int RunBatch(const BatchOptions& options) {
     std::string error;
     const std::optional<BatchSequence> sequence = SequenceFor(options, error);
     if (!sequence.has_value()) {
-        return Fail(error);
+        return Refuse(error);
     }
     if (!options.saveSequence.empty()) {
         if (!WriteSequenceFile(*sequence, options.saveSequence, error)) {
@@ -155,8 +172,15 @@ int RunBatch(const BatchOptions& options) {
         }
     }
     BatchRunner runner;
-    if (const std::string refused = runner.Prepare(*sequence); !refused.empty()) {
-        return Fail(refused);
+    runner.SetDocumentTimeLimit(options.documentTimeout);
+    if (const std::vector<std::string> problems = runner.Prepare(*sequence); !problems.empty()) {
+        const std::string source = !options.settingsFile.empty() ? options.settingsFile + ": "
+                                   : !options.sequenceFile.empty() ? options.sequenceFile + ": "
+                                                                   : std::string();
+        for (const std::string& problem : problems) {
+            Refuse(source + problem);
+        }
+        return kUsage;
     }
 
     const InputFiles inputs = ExpandInputs(options.inputs);
@@ -167,6 +191,7 @@ int RunBatch(const BatchOptions& options) {
         return Fail("there are no PDF files to search");
     }
 
+    ScriptState().enabled = options.runScripts;
     TerminalProgress progress(stderr);
     ViewerState().alertNote = [&progress](const std::string& text) { progress.PrintLine(text); };
     ScriptState().console = [&progress](const std::string& text) { progress.PrintLine(text); };
@@ -182,7 +207,7 @@ int RunBatch(const BatchOptions& options) {
     ViewerState().alertNote = nullptr;
     ScriptState().console = nullptr;
 
-    std::printf("%s\n", Summary(totals).c_str());
+    std::printf("%s\n", TerminalSafe(Summary(totals)).c_str());
     const bool failed = !inputs.errors.empty() || totals.failedDocuments > 0 || totals.cancelled;
     return failed ? kFailure : kSuccess;
 }

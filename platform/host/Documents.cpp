@@ -1,7 +1,12 @@
 #include "platform/host/Documents.h"
 
 #include <algorithm>
+#include <limits>
+#include <unordered_set>
 #include <utility>
+#include <vector>
+
+#include "platform/host/Files.h"
 
 namespace host {
 namespace {
@@ -38,16 +43,66 @@ std::int32_t NormaliseRotation(std::int32_t degrees) {
     return (rotation + 45) / 90 % 4 * 90;
 }
 
-void CheckPageIndex(pdf_document* document, std::int32_t index) {
-    const std::int32_t count = Guarded([&]() noexcept { return pdf_count_pages(Mupdf(), document); });
-    if (index < 0 || index >= count) {
+// Past the last page MuPDF's own look-up fails; /Count, which MuPDF takes
+// for the page count, may claim any number.
+void CheckPageIndex(std::int32_t index) {
+    if (index < 0) {
         throw sdk::HostError(sdk::kErrorBadPage, "no page " + std::to_string(index));
     }
+}
+
+// The nodes of a page tree walk, declared outside MuPDF's error frame, whose
+// errors skip destructors.
+struct PageTreeWalk {
+    std::vector<pdf_obj*> pending;
+    std::unordered_set<pdf_obj*> visited;
+};
+
+// A kid that is an inner node of the tree, told apart as MuPDF's page look-up does.
+bool IsPageTreeNode(fz_context* ctx, pdf_obj* kid) noexcept {
+    pdf_obj* type = pdf_dict_get(ctx, kid, PDF_NAME(Type));
+    if (type != nullptr) {
+        return pdf_name_eq(ctx, type, PDF_NAME(Pages)) != 0;
+    }
+    return pdf_dict_get(ctx, kid, PDF_NAME(Kids)) != nullptr && pdf_dict_get(ctx, kid, PDF_NAME(MediaBox)) == nullptr;
+}
+
+// The leaves under the tree's root. Every other kid is a page, also one the
+// file has lost, which then fails as a page that cannot be read. An inner
+// node is walked once, so a loop or a node shared by many parents does not
+// multiply the count.
+std::int64_t CountPageTreeLeaves(pdf_document* document, PageTreeWalk& walk) noexcept {
+    fz_context* ctx = Mupdf();
+    pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, document), "Root/Pages");
+    if (!pdf_is_dict(ctx, root)) {
+        return 0;
+    }
+    std::int64_t leaves = 0;
+    walk.pending.assign(1, root);
+    while (!walk.pending.empty()) {
+        pdf_obj* node = pdf_resolve_indirect_chain(ctx, walk.pending.back());
+        walk.pending.pop_back();
+        if (!walk.visited.insert(node).second) {
+            continue;
+        }
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        const int count = pdf_array_len(ctx, kids);
+        for (int index = count - 1; index >= 0; --index) {
+            pdf_obj* kid = pdf_array_get(ctx, kids, index);
+            if (IsPageTreeNode(ctx, kid)) {
+                walk.pending.push_back(kid);
+            } else {
+                ++leaves;
+            }
+        }
+    }
+    return leaves;
 }
 
 }  // namespace
 
 MupdfPtr<pdf_document> OpenPdf(const std::string& path) {
+    RequireRegularFile(path);
     fz_context* ctx = Mupdf();
     MupdfPtr<fz_stream> file;
     Guarded([&]() noexcept { file.reset(fz_open_file(ctx, path.c_str())); }, sdk::kErrorFileOpen);
@@ -67,10 +122,13 @@ MupdfPtr<pdf_document> OpenPdf(const std::string& path) {
 }
 
 PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), document_(OpenPdf(path_)) {
-    // A file whose page tree cannot be found fails here rather than on its
-    // first page.
-    pageCount_ =
-        Guarded([&]() noexcept { return pdf_count_pages(Mupdf(), document_.get()); }, sdk::kErrorBadDocument);
+    // The pages the tree holds, not the /Count it claims: a file claiming two
+    // billion pages must not keep a search going for hours. A file whose
+    // tree cannot be read fails here rather than on its first page.
+    PageTreeWalk walk;
+    const std::int64_t leaves =
+        Guarded([&]() noexcept { return CountPageTreeLeaves(document_.get(), walk); }, sdk::kErrorBadDocument);
+    pageCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(leaves, std::numeric_limits<std::int32_t>::max()));
 }
 
 PdfDocument::~PdfDocument() {
@@ -88,14 +146,14 @@ std::shared_ptr<PageTextSource> PdfDocument::textSource() {
 }
 
 MupdfPtr<pdf_page> LoadPage(pdf_document* document, std::int32_t index) {
-    CheckPageIndex(document, index);
+    CheckPageIndex(index);
     MupdfPtr<pdf_page> page;
     Guarded([&]() noexcept { page.reset(pdf_load_page(Mupdf(), document, index)); }, sdk::kErrorBadPage);
     return page;
 }
 
 pdf_obj* FindPageObject(pdf_document* document, std::int32_t index) {
-    CheckPageIndex(document, index);
+    CheckPageIndex(index);
     return Guarded([&]() noexcept { return pdf_lookup_page_obj(Mupdf(), document, index); },
                    sdk::kErrorBadPage);
 }

@@ -44,6 +44,21 @@ std::optional<struct stat> StatusOf(const std::string& path) {
     RaiseSystemError(error, "cannot examine", path);
 }
 
+}  // namespace
+
+void RequireRegularFile(const std::string& path) {
+    RequireUsablePath(path);
+    const std::optional<struct stat> status = StatusOf(path);
+    if (!status.has_value()) {
+        Raise("no such file", path);
+    }
+    if (!S_ISREG(status->st_mode)) {
+        Raise("not a regular file", path);
+    }
+}
+
+namespace {
+
 bool IsFolder(const std::string& path) {
     const std::optional<struct stat> status = StatusOf(path);
     return status.has_value() && S_ISDIR(status->st_mode);
@@ -251,7 +266,8 @@ void Replacement::Abandon() noexcept {
 
 std::shared_ptr<OpenFile> OpenFile::ForReading(const std::string& path) {
     RequireUsablePath(path);
-    FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!descriptor.is_open()) {
         RaiseSystemError(errno, "cannot open", path);
     }
@@ -261,6 +277,13 @@ std::shared_ptr<OpenFile> OpenFile::ForReading(const std::string& path) {
     }
     if (S_ISDIR(status.st_mode)) {
         Raise("a folder is no file", path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        Raise("not a regular file", path);
+    }
+    const int flags = ::fcntl(descriptor.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        RaiseSystemError(errno, "cannot read", path);
     }
     return std::shared_ptr<OpenFile>(new OpenFile(std::move(descriptor)));
 }

@@ -21,6 +21,10 @@ namespace host {
 // exists false; any other reason the item cannot be examined raises.
 sdk::ItemProperties ItemPropertiesOf(const std::string& path);
 
+// Raises unless path names a regular file (after symbolic links): pipes
+// and devices would block a reader or never end.
+void RequireRegularFile(const std::string& path);
+
 // Creates the folder, and with createParents every missing folder above it.
 // The folder itself gets mode (less the process's umask); folders above it
 // get 0777 less the umask. A folder already there is no error.

@@ -34,6 +34,10 @@ ViewerSettings& ViewerState();
 struct ScriptSettings {
     std::chrono::milliseconds timeLimit{std::chrono::seconds(30)};
     std::uint64_t memoryLimit = std::uint64_t{512} << 20;
+    // Off: the JavaScript command runs nothing and counts what it skipped,
+    // for a user who wants a settings file's rules without its scripts.
+    bool enabled = true;
+    std::int64_t skipped = 0;
     // Receives the console text of a script (app.alert, console.println, its
     // errors), one message at a time. Without one it goes to standard error.
     std::function<void(const std::string&)> console;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -28,20 +29,41 @@ bool IsPdfName(const std::string& name) {
     return extension == ".pdf";
 }
 
+// A path the way the commands are handed it: absolute, without "." and
+// ".." parts, so that reports link to it and logs name it from anywhere.
+std::string AbsolutePath(const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? path : absolute).lexically_normal().string();
+}
+
+std::string Reason(int number) {
+    return std::generic_category().message(number);
+}
+
 class FolderWalk {
 public:
-    explicit FolderWalk(std::vector<std::string>& files) : files_(files) {}
+    explicit FolderWalk(InputFiles& expanded) : expanded_(expanded) {}
 
     void Walk(const fs::path& folder) {
         struct stat status {};
-        if (::stat(folder.c_str(), &status) != 0 || !visited_.insert({status.st_dev, status.st_ino}).second) {
+        if (::stat(folder.c_str(), &status) != 0) {
+            expanded_.errors.push_back(folder.string() + ": cannot be read (" + Reason(errno) + ")");
+            return;
+        }
+        if (!visited_.insert({status.st_dev, status.st_ino}).second) {
             return;
         }
         std::vector<std::string> names;
         std::error_code error;
-        for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
-             !error && entry != end; entry.increment(error)) {
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
             names.push_back(entry->path().filename().string());
+        }
+        // What was listed before a failure is still searched; the folder is
+        // named so that nobody takes the run for complete.
+        if (error) {
+            expanded_.errors.push_back(folder.string() + ": cannot be read (" + error.message() + ")");
         }
         std::sort(names.begin(), names.end());
         std::vector<fs::path> subfolders;
@@ -51,10 +73,15 @@ public:
             }
             const fs::path path = folder / name;
             std::error_code kindError;
-            if (fs::is_directory(path, kindError)) {
+            const fs::file_status kind = fs::status(path, kindError);
+            if (fs::is_directory(kind)) {
                 subfolders.push_back(path);
-            } else if (IsPdfName(name) && fs::is_regular_file(path, kindError)) {
-                files_.push_back(path.string());
+            } else if (!IsPdfName(name)) {
+                continue;
+            } else if (fs::is_regular_file(kind)) {
+                expanded_.files.push_back(path.string());
+            } else if (fs::exists(kind)) {
+                expanded_.errors.push_back(path.string() + ": not a regular file");
             }
         }
         for (const fs::path& subfolder : subfolders) {
@@ -63,7 +90,7 @@ public:
     }
 
 private:
-    std::vector<std::string>& files_;
+    InputFiles& expanded_;
     std::set<std::pair<dev_t, ino_t>> visited_;
 };
 
@@ -75,9 +102,15 @@ InputFiles ExpandInputs(const std::vector<std::string>& inputs) {
         std::error_code error;
         const fs::file_status status = fs::status(input, error);
         if (fs::is_directory(status)) {
-            FolderWalk(expanded.files).Walk(input);
+            FolderWalk(expanded).Walk(AbsolutePath(input));
+        } else if (fs::is_regular_file(status)) {
+            expanded.files.push_back(AbsolutePath(input));
         } else if (fs::exists(status)) {
-            expanded.files.push_back(input);
+            // A pipe or device would block the run or never end.
+            expanded.errors.push_back(input + ": not a regular file");
+        } else if (error && error != std::errc::no_such_file_or_directory &&
+                   error != std::errc::not_a_directory) {
+            expanded.errors.push_back(input + ": cannot be read (" + error.message() + ")");
         } else {
             expanded.errors.push_back(input + ": no such file or folder");
         }

@@ -8,8 +8,10 @@
 namespace host {
 
 struct InputFiles {
+    // Absolute, normalised paths of regular files.
     std::vector<std::string> files;
-    // One line per input that does not exist: the path and the reason.
+    // One line per input that cannot be searched (missing, not a regular
+    // file, a folder that cannot be read): the path and the reason.
     std::vector<std::string> errors;
 };
 
@@ -17,7 +19,8 @@ struct InputFiles {
 // in any letter case) sorted by name, then the files of its subfolders, each
 // subfolder in name order; names beginning with "." are left out, and a
 // folder reached again through a symbolic link is not entered twice. A file
-// is taken as it is.
+// is taken as it is. Only regular files are taken: a pipe or a device would
+// block the run or feed it without end.
 InputFiles ExpandInputs(const std::vector<std::string>& inputs);
 
 }  // namespace host

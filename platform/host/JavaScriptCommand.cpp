@@ -88,7 +88,11 @@ sdk::CommandStatus JavaScriptCommand::Execute(sdk::Command command) {
         ToConsole("JavaScript: the command has no document");
         return sdk::CommandStatus::Error;
     }
-    const ScriptSettings& settings = ScriptState();
+    ScriptSettings& settings = ScriptState();
+    if (!settings.enabled) {
+        ++settings.skipped;
+        return sdk::CommandStatus::Done;
+    }
     // Built before the fork: the child allocates as little as it can.
     const ScriptJob job{
         .documentPath = document->path(),

@@ -67,6 +67,37 @@ std::size_t CountChars(const fz_stext_page& text) {
     return count;
 }
 
+// Whether every content stream the page names is in the file. A page
+// without /Contents is a blank page; one whose streams a damaged or cut file
+// has lost would read as blank too, and must not.
+bool ContentsPresent(fz_context* ctx, pdf_obj* contents) noexcept {
+    if (pdf_is_array(ctx, contents)) {
+        for (int index = 0; index < pdf_array_len(ctx, contents); ++index) {
+            if (!pdf_is_stream(ctx, pdf_array_get(ctx, contents, index))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return contents == nullptr || (!pdf_is_indirect(ctx, contents) && pdf_is_null(ctx, contents)) ||
+           pdf_is_stream(ctx, contents);
+}
+
+// Raises for a page whose object or content the file has lost.
+void CheckPagePresent(pdf_obj* page) {
+    fz_context* ctx = Mupdf();
+    const bool isPage = Guarded([&]() noexcept { return pdf_is_dict(ctx, page) != 0; }, sdk::kErrorBadPage);
+    if (!isPage) {
+        throw sdk::HostError(sdk::kErrorBadPage, "the page is missing from the file");
+    }
+    const bool present = Guarded(
+        [&]() noexcept { return ContentsPresent(ctx, pdf_dict_get(ctx, page, PDF_NAME(Contents))); },
+        sdk::kErrorBadPage);
+    if (!present) {
+        throw sdk::HostError(sdk::kErrorBadPage, "its content stream is missing from the file");
+    }
+}
+
 }  // namespace
 
 PageTextReader::PageTextReader(MupdfPtr<pdf_document> document)
@@ -75,6 +106,9 @@ PageTextReader::PageTextReader(MupdfPtr<pdf_document> document)
 void PageTextReader::Read(std::int32_t pageIndex, fz_cookie* cookie, PageText& text) {
     fz_context* ctx = Mupdf();
     pdf_obj* page = FindPageObject(document_.get(), pageIndex);
+    CheckPagePresent(page);
+    // MuPDF counts the errors it reads past in a content stream on the cookie.
+    const int errorsBefore = cookie != nullptr ? cookie->errors : 0;
     MupdfPtr<fz_stext_page> structured;
     MupdfPtr<fz_device> device;
     MupdfPtr<pdf_processor> processor;
@@ -101,6 +135,9 @@ void PageTextReader::Read(std::int32_t pageIndex, fz_cookie* cookie, PageText& t
         sdk::kErrorBadPage);
     processor.reset();
     device.reset();
+    if (cookie != nullptr && cookie->errors > errorsBefore) {
+        throw sdk::HostError(sdk::kErrorBadPage, "its content stream is damaged");
+    }
 
     text.deviceToUser = ToTransform(deviceToUser);
     text.chars.clear();

@@ -18,7 +18,10 @@ public:
     // structured text with the default options: ligatures split into
     // letters, white space as spaces, gaps turned into spaces, images left
     // out. Raises sdk::HostError with kErrorBadPage for a page MuPDF cannot
-    // find or run. Setting cookie->abort cuts the run short. The text
+    // find or run, whose object or content streams the file lacks, or whose
+    // content has errors MuPDF read past (counted on the cookie), so that no
+    // damaged page passes for a blank one. Setting cookie->abort cuts the
+    // run short. The text
     // replaces what text held, in its buffers.
     void Read(std::int32_t pageIndex, fz_cookie* cookie, PageText& text);
 

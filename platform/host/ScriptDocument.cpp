@@ -1,12 +1,17 @@
 #include "platform/host/ScriptDocument.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace host {
@@ -253,6 +258,26 @@ bool ScriptDocument::SetInfoValue(const char* key, const char* value) noexcept {
     return !failed;
 }
 
+namespace {
+
+// Nothing there yet, or a regular file that begins as a PDF does.
+bool MayBeReplacedByPdf(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, 1024> head{};
+    file.read(head.data(), head.size());
+    return std::string_view(head.data(), static_cast<std::size_t>(file.gcount())).find("%PDF-") !=
+           std::string_view::npos;
+}
+
+}  // namespace
+
 bool ScriptDocument::SaveAs(const char* path) noexcept {
     std::string target;
     std::string temporary;
@@ -269,6 +294,12 @@ bool ScriptDocument::SaveAs(const char* path) noexcept {
         temporary = target + ".saving-" + std::to_string(::getpid());
     } catch (...) {
         Fail("the path cannot be used");
+        return false;
+    }
+    // A script runs with the user's rights; it may write a PDF anywhere the
+    // user may, but it never replaces a file that holds something else.
+    if (!MayBeReplacedByPdf(target)) {
+        Fail("saveAs replaces only PDF files, and this is not one");
         return false;
     }
     bool failed = false;

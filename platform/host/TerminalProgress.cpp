@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/host/TerminalText.h"
+
 namespace host {
 namespace {
 
@@ -146,7 +148,7 @@ void TerminalProgress::Redraw() {
                                                             static_cast<double>(inner_.total)
                                                       : 0.0;
     // The width leaves the last column free: a full line would wrap on some terminals.
-    std::string line = RenderProgressLine(outer_.done, outer_.total, outer_.text, detail,
+    std::string line = RenderProgressLine(outer_.done, outer_.total, OneLine(outer_.text), OneLine(detail),
                                           width_ > 1 ? width_ - 1 : 1, partDone);
     if (drawn_ && line == lastLine_) {
         return;
@@ -168,7 +170,8 @@ void TerminalProgress::Clear() {
 void TerminalProgress::PrintLine(std::string_view line) {
     const bool redraw = drawn_;
     Clear();
-    std::fprintf(stream_, "%.*s\n", static_cast<int>(line.size()), line.data());
+    const std::string safe = TerminalSafe(line);
+    std::fprintf(stream_, "%s\n", safe.c_str());
     std::fflush(stream_);
     if (redraw) {
         Redraw();

@@ -18,7 +18,35 @@ std::unique_ptr<Cabinet> Rule(const std::string& expression, const TermOptions& 
     return rule;
 }
 
+// Code units of UTF-16 bytes after the mark; an odd last byte is no unit.
+std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t index = 0; index + 1 < bytes.size(); index += 2) {
+        const auto first = static_cast<unsigned char>(bytes[index]);
+        const auto second = static_cast<unsigned char>(bytes[index + 1]);
+        units.push_back(static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
+    }
+    return units;
+}
+
 }  // namespace
+
+std::string TermsFileText(std::string_view bytes) {
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    constexpr std::string_view kLittleEndianMark = "\xFF\xFE";
+    constexpr std::string_view kBigEndianMark = "\xFE\xFF";
+    if (bytes.starts_with(kUtf8Mark)) {
+        return std::string(bytes.substr(kUtf8Mark.size()));
+    }
+    if (bytes.starts_with(kLittleEndianMark)) {
+        return Utf16ToUtf8(Utf16Units(bytes.substr(kLittleEndianMark.size()), false));
+    }
+    if (bytes.starts_with(kBigEndianMark)) {
+        return Utf16ToUtf8(Utf16Units(bytes.substr(kBigEndianMark.size()), true));
+    }
+    return std::string(bytes);
+}
 
 std::vector<std::string> SplitTerms(const std::string& text) {
     std::vector<std::string> terms;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/Cabinet.h"
@@ -15,6 +16,15 @@ struct TermOptions {
     bool matchCase = false;
     bool wholeWords = false;
 };
+
+// The command that searches for terms ("Search Report"). Its settings
+// dialog always turns appending and the report on.
+inline constexpr std::string_view kTermsCommandName = "ZOLT_LintelText";
+
+// The text of a terms file as UTF-8: a UTF-8 byte-order mark is dropped,
+// UTF-16 with its byte-order mark (either byte order) is converted, and
+// anything else is taken as UTF-8 already.
+std::string TermsFileText(std::string_view bytes);
 
 // Terms one per line of text; empty lines give none and white space at a
 // line's end is dropped.

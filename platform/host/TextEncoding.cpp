@@ -72,7 +72,15 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& position) {
     return value;
 }
 
+bool IsEscapedByte(char32_t unit) {
+    return unit >= kEscapedByteFirst && unit <= kEscapedByteFirst + 0x7F;
+}
+
 void AppendUtf8(std::string& out, char32_t character) {
+    if (IsEscapedByte(character)) {
+        out += static_cast<char>(character - kEscapedByteFirst + 0x80);
+        return;
+    }
     if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
         character = kReplacementCharacter;
     }
@@ -106,7 +114,16 @@ std::u16string Utf8ToUtf16(std::string_view text) {
             ++position;
             continue;
         }
+        const std::size_t start = position;
         char32_t character = DecodeUtf8(text, position);
+        if (character == kReplacementCharacter && text.substr(start, position - start) != "\xEF\xBF\xBD") {
+            // Bytes that are no UTF-8 (a file name, say) are kept, one escape each.
+            for (std::size_t index = start; index < position; ++index) {
+                *next++ =
+                    static_cast<char16_t>(kEscapedByteFirst + static_cast<unsigned char>(text[index]) - 0x80);
+            }
+            continue;
+        }
         if (character >= 0x10000) {
             character -= 0x10000;
             *next++ = static_cast<char16_t>(0xD800 | (character >> 10));

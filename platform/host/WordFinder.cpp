@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/DocumentDeadline.h"
+
 namespace host {
 
 void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list) {
@@ -27,6 +29,8 @@ WordFinder::WordFinder(PdfDocument& document, std::int32_t algorithm, std::uint3
     : text_(document.textSource()), algorithm_(algorithm), options_(options) {}
 
 std::int32_t WordFinder::AcquireWordList(std::int32_t pageIndex) {
+    // Once a page: the plug-in asks for every page's words through here.
+    DocumentDeadline::Check();
     auto position = lists_.find(pageIndex);
     if (position == lists_.end()) {
         PageText text = text_->Take(pageIndex);

@@ -24,5 +24,8 @@ inline constexpr int kErrorBadDocument = 3;
 inline constexpr int kErrorBadPage = 4;
 inline constexpr int kErrorBadHandle = 5;
 inline constexpr int kErrorOutOfMemory = 6;
+// The time the host allows for one document ran out; every later page
+// request for the document fails the same way.
+inline constexpr int kErrorTimeLimit = 7;
 
 }  // namespace sdk

@@ -49,9 +49,11 @@ private:
     const sdk::ProgressMonitor* monitor_;
 };
 
-void PrepareRules(sdk::Document document, std::vector<CTextSearchRule>& rules) {
+void PrepareRules(sdk::Document document, std::vector<CTextSearchRule>& rules, CSearchProblems& problems) {
     for (CTextSearchRule& rule : rules) {
-        rule.PageRange.PrepareForDocument(document);
+        if (!rule.PageRange.PrepareForDocument(document)) {
+            problems.RangeUnresolved(rule, rule.PageRange.UnresolvedReferences(document));
+        }
         rule.Pattern.Compile(rule.RegExp, rule.UseRegExp, rule.MatchCase, rule.WholeWords);
         if (std::optional<std::u16string> format = CRegularExpression::FindFormatDirective(rule.RegExp)) {
             rule.Format = std::move(*format);
@@ -83,11 +85,17 @@ std::vector<CLocationFilter> RuleAreas(const CTextSearchRule& rule, const CTextS
 }  // namespace
 
 bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& rules, bool countLineEnds) {
+    CSearchProblems ignored;
+    return SearchDocument(document, rules, countLineEnds, ignored);
+}
+
+bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& rules, bool countLineEnds,
+                    CSearchProblems& problems) {
     if (!document.IsOpen() || rules.empty()) {
         return false;
     }
     const sdk::Document handle = document.Handle();
-    PrepareRules(handle, rules);
+    PrepareRules(handle, rules, problems);
 
     CTextSearcher searcher(countLineEnds);
     const CDocumentProgress progress;
@@ -95,12 +103,15 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
     HostErrorFrame([&] { pageCount = document.PageCount(); });
     const std::int32_t total = std::max(1, pageCount);
 
-    const bool completed = HostErrorFrame([&] {
+    std::int32_t page = 0;
+    bool completed = true;
+    // The frame of the page loop, which keeps the host's reason when it ends the search.
+    try {
         progress.Begin(total);
         searcher.Open(handle);
-        const std::u16string path = DecodeUtf8(document.Path());
+        const std::u16string path = DecodePath(document.Path());
         CSubjectText subject;
-        for (std::int32_t page = 0; page < pageCount; ++page) {
+        for (; page < pageCount; ++page) {
             if (page % kProgressInterval == 0) {
                 progress.Update(page + 1, total);
             }
@@ -114,7 +125,14 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
                     continue;
                 }
                 if (!built) {
-                    searcher.BuildPageText(page);
+                    if (!searcher.BuildPageText(page) && searcher.PageFailure()) {
+                        const CPageFailure& failure = *searcher.PageFailure();
+                        if (failure.code == sdk::kErrorTimeLimit) {
+                            problems.Stopped(page, pageCount, failure.reason);
+                            break;
+                        }
+                        problems.PageUnreadable(page, failure.reason);
+                    }
                     subject = CSubjectText(searcher.PageText());
                     built = true;
                 }
@@ -123,6 +141,9 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
                 if (rule.Pattern.IsCompiled()) {
                     CMatchContext context{rule, path};
                     MatchPage(searcher, subject, rule.Pattern.Expression(), RecordMatch, areas, context);
+                    if (context.limitReached) {
+                        problems.MatchLimitReached(rule, page);
+                    }
                 }
                 if (rule.StopSearchOnMatch && rule.Results.size() > before) {
                     break;
@@ -131,8 +152,14 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
             if (built) {
                 searcher.EndPage(page);
             }
+            if (problems.IsStopped()) {
+                break;
+            }
         }
-    });
+    } catch (const sdk::HostError& error) {
+        problems.Stopped(page, pageCount, error.what());
+        completed = false;
+    }
 
     HostErrorFrame([&] { searcher.Close(); });
     HostErrorFrame([&] { progress.End(); });
@@ -151,8 +178,14 @@ bool MatchPage(const CTextSearcher& searcher, const CSubjectText& subject, const
     return HostErrorFrame([&] {
         const std::u16string& pageText = searcher.PageText();
         std::int32_t from = 0;
-        while (const std::optional<CPatternMatch> match = pattern.FindNext(subject, from)) {
-            CLocatedRange located = searcher.LocateRange(match->start, match->length, areas);
+        for (;;) {
+            const CMatchAttempt attempt = pattern.FindAt(subject, from);
+            context.limitReached = context.limitReached || attempt.limitReached;
+            if (!attempt.match) {
+                break;
+            }
+            const CPatternMatch& match = *attempt.match;
+            CLocatedRange located = searcher.LocateRange(match.start, match.length, areas);
             for (const CTextRun& run : located.runs) {
                 located.span.start = run.start;
                 located.span.length = run.length;
@@ -160,7 +193,7 @@ bool MatchPage(const CTextSearcher& searcher, const CSubjectText& subject, const
                     static_cast<std::size_t>(run.start), static_cast<std::size_t>(run.length));
                 consumer(searcher.Page(), located.span, text, pageText, context);
             }
-            from = match->end();
+            from = match.end();
         }
     });
 }

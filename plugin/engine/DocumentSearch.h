@@ -10,6 +10,7 @@
 
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/engine/RegularExpression.h"
+#include "plugin/engine/SearchProblems.h"
 #include "plugin/engine/TextSearcher.h"
 #include "plugin/model/TextSearchRule.h"
 
@@ -19,6 +20,9 @@ namespace lintel {
 struct CMatchContext {
     CTextSearchRule& rule;
     const std::u16string& path;
+    // Set by MatchPage when the matcher gave up on a resource limit: the rest
+    // of the page was not searched for the rule.
+    bool limitReached = false;
 };
 
 // Receives one run of a match: the page, the located span (start and length
@@ -29,6 +33,11 @@ using MatchConsumer =
 
 // False when the document is not open or there are no rules, or when the
 // host raised outside the per-page steps; results recorded before stay.
+// problems collects what kept the search from being whole: unreadable pages,
+// matcher limits, unresolved page ranges, a stop (the host's time limit for
+// the document ends the search at the page where it ran out).
+bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& rules, bool countLineEnds,
+                    CSearchProblems& problems);
 bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& rules, bool countLineEnds);
 
 // Matches one pattern through the page text the searcher holds (subject is

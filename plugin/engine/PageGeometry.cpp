@@ -1,8 +1,28 @@
 #include "plugin/engine/PageGeometry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace lintel {
+namespace {
+
+// Stored areas may hold any value a settings file gives; sums and differences beyond the fixed-point
+// range stay at its ends instead of wrapping around.
+sdk::Fixed Clamped(std::int64_t value) {
+    return static_cast<sdk::Fixed>(std::clamp<std::int64_t>(value, std::numeric_limits<sdk::Fixed>::min(),
+                                                            std::numeric_limits<sdk::Fixed>::max()));
+}
+
+sdk::Fixed Add(sdk::Fixed a, sdk::Fixed b) {
+    return Clamped(std::int64_t{a} + b);
+}
+
+sdk::Fixed Sub(sdk::Fixed a, sdk::Fixed b) {
+    return Clamped(std::int64_t{a} - b);
+}
+
+}  // namespace
 
 sdk::FixedRect QuadBounds(const sdk::FixedQuad& quad) {
     return {
@@ -25,50 +45,50 @@ sdk::FixedRect RectUnion(const sdk::FixedRect& a, const sdk::FixedRect& b) {
 sdk::FixedRect ViewToUserRect(const sdk::FixedRect& view, const sdk::FixedRect& crop, std::int32_t rotation) {
     switch (rotation) {
         case 90:
-            return {.left = crop.left + view.top,
-                    .top = crop.bottom + view.right,
-                    .right = crop.left + view.bottom,
-                    .bottom = crop.bottom + view.left};
+            return {.left = Add(crop.left, view.top),
+                    .top = Add(crop.bottom, view.right),
+                    .right = Add(crop.left, view.bottom),
+                    .bottom = Add(crop.bottom, view.left)};
         case 180:
-            return {.left = crop.right - view.right,
-                    .top = crop.bottom + view.bottom,
-                    .right = crop.right - view.left,
-                    .bottom = crop.bottom + view.top};
+            return {.left = Sub(crop.right, view.right),
+                    .top = Add(crop.bottom, view.bottom),
+                    .right = Sub(crop.right, view.left),
+                    .bottom = Add(crop.bottom, view.top)};
         case 270:
-            return {.left = crop.right - view.bottom,
-                    .top = crop.top - view.left,
-                    .right = crop.right - view.top,
-                    .bottom = crop.top - view.right};
+            return {.left = Sub(crop.right, view.bottom),
+                    .top = Sub(crop.top, view.left),
+                    .right = Sub(crop.right, view.top),
+                    .bottom = Sub(crop.top, view.right)};
         default:
-            return {.left = crop.left + view.left,
-                    .top = crop.top - view.top,
-                    .right = crop.left + view.right,
-                    .bottom = crop.top - view.bottom};
+            return {.left = Add(crop.left, view.left),
+                    .top = Sub(crop.top, view.top),
+                    .right = Add(crop.left, view.right),
+                    .bottom = Sub(crop.top, view.bottom)};
     }
 }
 
 sdk::FixedRect UserToViewRect(const sdk::FixedRect& user, const sdk::FixedRect& crop, std::int32_t rotation) {
     switch (rotation) {
         case 90:
-            return {.left = user.bottom - crop.bottom,
-                    .top = user.left - crop.left,
-                    .right = user.top - crop.bottom,
-                    .bottom = user.right - crop.left};
+            return {.left = Sub(user.bottom, crop.bottom),
+                    .top = Sub(user.left, crop.left),
+                    .right = Sub(user.top, crop.bottom),
+                    .bottom = Sub(user.right, crop.left)};
         case 180:
-            return {.left = crop.right - user.right,
-                    .top = user.bottom - crop.bottom,
-                    .right = crop.right - user.left,
-                    .bottom = user.top - crop.bottom};
+            return {.left = Sub(crop.right, user.right),
+                    .top = Sub(user.bottom, crop.bottom),
+                    .right = Sub(crop.right, user.left),
+                    .bottom = Sub(user.top, crop.bottom)};
         case 270:
-            return {.left = crop.top - user.top,
-                    .top = crop.right - user.right,
-                    .right = crop.top - user.bottom,
-                    .bottom = crop.right - user.left};
+            return {.left = Sub(crop.top, user.top),
+                    .top = Sub(crop.right, user.right),
+                    .right = Sub(crop.top, user.bottom),
+                    .bottom = Sub(crop.right, user.left)};
         default:
-            return {.left = user.left - crop.left,
-                    .top = crop.top - user.top,
-                    .right = user.right - crop.left,
-                    .bottom = crop.top - user.bottom};
+            return {.left = Sub(user.left, crop.left),
+                    .top = Sub(crop.top, user.top),
+                    .right = Sub(user.right, crop.left),
+                    .bottom = Sub(crop.top, user.bottom)};
     }
 }
 

@@ -44,6 +44,17 @@ std::uint32_t CaseOption(CRegularExpression::Case mode) {
     return mode == CRegularExpression::Case::Insensitive ? PCRE2_CASELESS : 0;
 }
 
+// The whole-words option's word boundary: \b's rule (a word character on exactly one side) with
+// letters, marks and digits of every script as word characters. Property escapes need only UTF
+// mode, so \w, \d and \b inside the user's own pattern stay ASCII.
+constexpr std::u16string_view kWordBoundary =
+    u"(?:(?<=[\\p{L}\\p{M}\\p{N}_])(?![\\p{L}\\p{M}\\p{N}_])|(?<![\\p{L}\\p{M}\\p{N}_])(?=[\\p{L}\\p{M}\\p{N}_]))";
+
+bool IsResourceLimit(int rc) {
+    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+           rc == PCRE2_ERROR_NOMEMORY || rc == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +182,7 @@ bool CRegularExpression::CompileRule(std::u16string_view expression, bool isRege
                                      bool wholeWords) {
     std::u16string pattern = isRegexp ? std::u16string(expression) : Escape(expression);
     if (wholeWords) {
-        pattern = u"\\b" + pattern + u"\\b";
+        pattern = std::u16string(kWordBoundary).append(pattern).append(kWordBoundary);
     }
     return Compile(pattern, matchCase ? Case::Sensitive : Case::Insensitive);
 }
@@ -205,8 +216,8 @@ bool CRegularExpression::CompileBytes(std::string_view bytes, std::uint32_t opti
     return true;
 }
 
-auto CRegularExpression::Execute(std::string_view subject, std::size_t start, std::uint32_t options) const
-    -> std::optional<CGroups> {
+auto CRegularExpression::Execute(std::string_view subject, std::size_t start, std::uint32_t options,
+                                 bool* limitReached) const -> std::optional<CGroups> {
     if (!code_) {
         return std::nullopt;
     }
@@ -217,29 +228,38 @@ auto CRegularExpression::Execute(std::string_view subject, std::size_t start, st
         rc = pcre2_match(code_.get(), data, subject.size(), start, options | PCRE2_NO_JIT, matchData_.get(),
                          nullptr);
     }
-    // Other execution errors (match or heap limits) count as no match.
     if (rc < 0) {
+        // Only FindAt's callers hear of a limit; for the others it is no match.
+        if (limitReached != nullptr && IsResourceLimit(rc)) {
+            *limitReached = true;
+        }
         return std::nullopt;
     }
     return CGroups(pcre2_get_ovector_pointer(matchData_.get()), pcre2_get_ovector_count(matchData_.get()));
 }
 
 std::optional<CPatternMatch> CRegularExpression::FindNext(const CSubjectText& subject, int from) const {
+    return FindAt(subject, from).match;
+}
+
+CMatchAttempt CRegularExpression::FindAt(const CSubjectText& subject, int from) const {
+    CMatchAttempt attempt;
     if (subject.empty() || from > subject.size()) {
-        return std::nullopt;
+        return attempt;
     }
-    const auto groups = Execute(subject.utf8(), subject.ByteOffset(from), PCRE2_NO_UTF_CHECK);
+    const auto groups =
+        Execute(subject.utf8(), subject.ByteOffset(from), PCRE2_NO_UTF_CHECK, &attempt.limitReached);
     if (!groups) {
-        return std::nullopt;
+        return attempt;
     }
     const int start = subject.UnitIndex(groups->begin(0));
     const int end = subject.UnitIndex(groups->end(0));
     // An empty match counts as none; so does one that a byte-level escape such as \C ended inside
     // the character it started in.
-    if (end <= start) {
-        return std::nullopt;
+    if (end > start) {
+        attempt.match = CPatternMatch{start, end - start};
     }
-    return CPatternMatch{start, end - start};
+    return attempt;
 }
 
 std::optional<CPatternMatch> CRegularExpression::FindNext(std::u16string_view text, int from) const {

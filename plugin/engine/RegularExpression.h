@@ -52,6 +52,13 @@ struct CPatternMatch {
     friend bool operator==(const CPatternMatch&, const CPatternMatch&) = default;
 };
 
+// The outcome of one search: the match, if any, and whether the matcher gave up on a resource limit
+// (match, depth or heap limit) before it could tell.
+struct CMatchAttempt {
+    std::optional<CPatternMatch> match;
+    bool limitReached = false;
+};
+
 class CRegularExpression final {
 public:
     enum class Case { Sensitive, Insensitive };
@@ -67,7 +74,8 @@ public:
     // Wide patterns compile in UTF-8 and multi-line mode; \w, \d and \b stay ASCII.
     bool Compile(std::u16string_view pattern, Case mode = Case::Sensitive);
     bool CompileCaseless(std::u16string_view pattern) { return Compile(pattern, Case::Insensitive); }
-    // Plain text is escaped; whole words wrap the whole pattern in \b … \b.
+    // Plain text is escaped; whole words put a word boundary before and after the whole pattern,
+    // one that counts letters and digits of every script as word characters.
     bool CompileRule(std::u16string_view expression, bool isRegexp, bool matchCase, bool wholeWords);
     // 8-bit pattern matched byte by byte (no UTF mode), for IsMatch.
     bool CompileAnsi(std::string_view pattern, Case mode = Case::Sensitive);
@@ -76,6 +84,8 @@ public:
     // counts as no match, even when a longer one follows later.
     std::optional<CPatternMatch> FindNext(const CSubjectText& subject, int from) const;
     std::optional<CPatternMatch> FindNext(std::u16string_view text, int from) const;
+    // FindNext that also says when the matcher gave up: nothing after from was then searched.
+    CMatchAttempt FindAt(const CSubjectText& subject, int from) const;
 
     // Whether the pattern matches anywhere in text, inverted for a negated pattern.
     bool IsMatch(std::string_view text) const;
@@ -111,7 +121,8 @@ private:
     class CGroups;
 
     bool CompileBytes(std::string_view bytes, std::uint32_t options);
-    std::optional<CGroups> Execute(std::string_view subject, std::size_t start, std::uint32_t options) const;
+    std::optional<CGroups> Execute(std::string_view subject, std::size_t start, std::uint32_t options,
+                                   bool* limitReached = nullptr) const;
     static void AppendReplacement(std::u16string_view format, const CGroups& groups,
                                   const CSubjectText& subject, std::size_t base, std::u16string& out);
 

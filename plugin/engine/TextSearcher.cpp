@@ -72,6 +72,7 @@ void CTextSearcher::ClearText() {
 
 bool CTextSearcher::BuildPageText(std::int32_t pageIndex) {
     ClearText();
+    pageFailure_.reset();
     if (document_ == nullptr || wordFinder_ == nullptr) {
         return false;
     }
@@ -79,14 +80,20 @@ bool CTextSearcher::BuildPageText(std::int32_t pageIndex) {
         charIndex_.reserve(kCharIndexGrowth);
         pageText_.reserve(kCharIndexGrowth);
     }
-    return HostErrorFrame([&] {
+    // A frame of its own that keeps the host's reason: the document search
+    // tells the user which pages could not be read and why.
+    try {
         const sdk::ModelTable& model = *Host().model;
         page_.Attach(model.DocAcquirePage(document_, pageIndex));
         const std::int32_t count = model.WordFinderAcquireWordList(wordFinder_, pageIndex);
         for (std::int32_t index = 0; index < count; ++index) {
             AppendWord(model.WordFinderGetNthWord(wordFinder_, index));
         }
-    });
+        return true;
+    } catch (const sdk::HostError& error) {
+        pageFailure_ = CPageFailure{error.code(), error.what()};
+        return false;
+    }
 }
 
 void CTextSearcher::Append(char16_t unit, const CWordCharIndex& entry) {

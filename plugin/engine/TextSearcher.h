@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ struct CLocatedRange {
     std::vector<CTextRun> runs;
 };
 
+// Why the host could not give a page's words: its error code and message.
+struct CPageFailure {
+    int code = 0;
+    std::string reason;
+};
+
 // The word finder option the search asks for.
 inline constexpr std::uint32_t kDefaultWordFinderOptions = 4;
 
@@ -67,8 +74,11 @@ public:
     void Close();
 
     // Assembles the text of a page. False when there is no document or word
-    // finder, or the host raised; the text then holds what was assembled before.
+    // finder, or the host raised; the text then holds what was assembled before,
+    // and PageFailure() says what the host raised.
     bool BuildPageText(std::int32_t pageIndex);
+    // The host's error of the last BuildPageText, if it raised one.
+    const std::optional<CPageFailure>& PageFailure() const { return pageFailure_; }
     void AppendWord(sdk::Word word);
     // Drops the page's text, its word list and the page.
     void EndPage(std::int32_t pageIndex);
@@ -97,6 +107,7 @@ private:
     CAcrobatPage page_;
     std::u16string pageText_;
     std::vector<CWordCharIndex> charIndex_;
+    std::optional<CPageFailure> pageFailure_;
 };
 
 // Whether a character's quad passes the area list, and the number of the

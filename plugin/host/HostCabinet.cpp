@@ -16,7 +16,11 @@ const sdk::ExtraTable& Extra() {
 }  // namespace
 
 bool CCabinetRef::Has(const char* key) const {
-    return Extra().CabinetGetType(cabinet_, key) != sdk::ValueType::None;
+    return TypeOf(key) != sdk::ValueType::None;
+}
+
+sdk::ValueType CCabinetRef::TypeOf(const char* key) const {
+    return Extra().CabinetGetType(cabinet_, key);
 }
 
 void CCabinetRef::Remove(const char* key) const {
@@ -41,6 +45,10 @@ std::int32_t CCabinetRef::GetInteger(const char* key, std::int32_t defaultValue)
 }
 
 double CCabinetRef::GetDouble(const char* key, double defaultValue) const {
+    // A person editing a settings file writes 612 for 612.0.
+    if (TypeOf(key) == sdk::ValueType::Integer) {
+        return Extra().CabinetGetInteger(cabinet_, key, 0);
+    }
     return Extra().CabinetGetDouble(cabinet_, key, defaultValue);
 }
 

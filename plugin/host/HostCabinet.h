@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sdk/HostTables.h"
 #include "platform/sdk/HostTypes.h"
 
 namespace lintel {
@@ -21,13 +22,16 @@ public:
     explicit operator bool() const { return cabinet_ != nullptr; }
 
     bool Has(const char* key) const;
+    // None when the key is missing.
+    sdk::ValueType TypeOf(const char* key) const;
     void Remove(const char* key) const;
     // Keys in the order they were first put in.
     std::int32_t NumKeys() const;
     // Empty beyond the last key.
     std::string KeyAt(std::int32_t index) const;
 
-    // Getters give the default when the key is missing or holds another type.
+    // Getters give the default when the key is missing or holds another
+    // type; an integer where a double is asked for is that number.
     bool GetBool(const char* key, bool defaultValue) const;
     std::int32_t GetInteger(const char* key, std::int32_t defaultValue) const;
     double GetDouble(const char* key, double defaultValue) const;

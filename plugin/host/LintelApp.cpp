@@ -60,13 +60,12 @@ void CLintelApp::LoadSimpleSettings() {
     if (simpleSettingsFile_.empty()) {
         return;
     }
-    if (const std::optional<CCabinet> cabinet = ReadSettingsFile(simpleSettingsFile_)) {
-        simpleSettings_.LoadFromCabinet(cabinet->Ref());
-    }
+    const CSettingsFileLoad load = LoadSettingsFile(simpleSettings_, simpleSettingsFile_);
+    keepSimpleSettingsFile_ = load == CSettingsFileLoad::Unusable;
 }
 
 void CLintelApp::SaveSimpleSettings() const {
-    if (!simpleSettingsFile_.empty()) {
+    if (!simpleSettingsFile_.empty() && !keepSimpleSettingsFile_) {
         WriteSettingsFile(simpleSettings_, simpleSettingsFile_);
     }
 }

@@ -32,7 +32,8 @@ public:
     // Loads the simple command's block from its file; a missing or broken
     // file leaves the block as it is.
     void LoadSimpleSettings();
-    // Saves the simple command's block; a failure is not reported.
+    // Saves the simple command's block; a failure is not reported. A file
+    // that was there but could not be read whole is left as the user wrote it.
     void SaveSimpleSettings() const;
 
 private:
@@ -44,6 +45,7 @@ private:
     std::string rulesSettingsFile_;
     std::string logFile_;
     CSearchSettings simpleSettings_;
+    bool keepSimpleSettingsFile_ = false;
 };
 
 // The module's one application object.

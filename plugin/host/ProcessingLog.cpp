@@ -7,19 +7,18 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <memory>
+#include <string_view>
 
 #include "plugin/host/HostServices.h"
+#include "plugin/report/FileHandle.h"
+#include "plugin/report/FileLock.h"
 
 namespace lintel {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
 struct LocalTime {
     int day = 0;
@@ -57,7 +56,32 @@ std::string SetAsideName(const std::string& path, const LocalTime& time) {
     return (pointInName ? path.substr(0, point) : path) + suffix.data();
 }
 
-// The log file and the module-wide line counter.
+// One entry is one line: a line break inside a name or value (a file name
+// may hold one) is written as \r or \n, and other control characters as
+// \xNN, so that no value can forge a line of its own.
+std::string OneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+            std::array<char, 8> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
+            line += escaped.data();
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+// The log file and the module-wide line counter. Several runs may log to
+// one file at once: each line is written whole, at the file's end, under
+// the file's lock, so that lines of different runs never mix or vanish.
 class CProcessingLog {
 public:
     bool Start(const std::string& path, bool append) {
@@ -69,47 +93,48 @@ public:
             SetAsideWhenTooLarge(path);
         }
         path_ = path;
-        if (!Open(append)) {
+        if (const int error = Open(append); error != 0) {
+            Complain(error);
             return false;
         }
+        complained_ = false;
         WriteLine(Stamped("LOG STARTED", Now()));
-        Flush();
         return true;
     }
 
     void Stop() {
         if (IsOpen()) {
             WriteLine(Stamped("LOG STOPPED", Now()));
-            file_.reset();
+            file_.Close();
         }
     }
 
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_.IsValid(); }
 
     void WriteLine(const std::string& text) {
         if (!IsOpen()) {
             return;
         }
-        // A failed write (a full disk, say) is dropped: the run must go on.
-        std::fprintf(file_.get(), "%d: %s\r\n", lineCounter_, text.c_str());
+        const std::string line = std::to_string(lineCounter_) + ": " + OneLine(text) + "\r\n";
         ++lineCounter_;
-    }
-
-    void Flush() {
-        if (IsOpen()) {
-            std::fflush(file_.get());
+        if (const int error = Locked([&] {
+                return file_.WriteAll(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+            });
+            error != 0) {
+            Complain(error);
         }
     }
+
+    // Every line goes out as it is written; nothing waits in a buffer.
+    void Flush() {}
 
     // Empties the open log and starts it again from line 1.
     void Restart() {
-        Flush();
-        if (::ftruncate(::fileno(file_.get()), 0) == 0) {
-            std::rewind(file_.get());
+        if (const int error = Locked([&] { return file_.Truncate(0); }); error != 0) {
+            Complain(error);
         }
         lineCounter_ = 1;
         WriteLine(Stamped("LOG STARTED", Now()));
-        Flush();
     }
 
     std::int32_t NextLine() const { return lineCounter_; }
@@ -122,28 +147,46 @@ private:
         }
     }
 
-    bool Open(bool append) {
-        const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-        const int descriptor = ::open(path_.c_str(), flags, 0644);
-        if (descriptor < 0) {
-            return false;
+    int Open(bool append) {
+        CFileHandle file =
+            CFileHandle::Open(path_, O_RDWR | O_CREAT | O_APPEND | (append ? 0 : O_TRUNC), 0644);
+        if (!file.IsValid()) {
+            return errno;
         }
-        // Readers are welcome while the log is open; a second writer is not.
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-            ::close(descriptor);
-            return false;
+        if (file.IsDirectory()) {
+            return EISDIR;
         }
-        file_.reset(::fdopen(descriptor, append ? "a+" : "w+"));
-        if (file_ == nullptr) {
-            ::close(descriptor);
-            return false;
+        file_ = std::move(file);
+        return 0;
+    }
+
+    // Runs write under the log's lock, waiting for another run's line to
+    // be written, and gives its error number.
+    template <typename Write>
+    int Locked(Write&& write) {
+        if (const int error = LockExclusively(file_.Descriptor(), path_, HostWaitNotice(), kLockPatience);
+            error != 0) {
+            return error;
         }
-        return true;
+        const int error = write();
+        ::flock(file_.Descriptor(), LOCK_UN);
+        return error;
+    }
+
+    // Says once, until a log opens again, that what the run logs is lost.
+    void Complain(int error) {
+        if (complained_) {
+            return;
+        }
+        complained_ = true;
+        HostAlertNote("cannot write the processing log " + path_ + " (" + std::strerror(error) +
+                      "): this run is not logged");
     }
 
     std::string path_;
-    FilePointer file_;
+    CFileHandle file_;
     std::int32_t lineCounter_ = 1;
+    bool complained_ = false;
 };
 
 CProcessingLog& Log() {

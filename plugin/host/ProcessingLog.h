@@ -12,16 +12,19 @@ namespace lintel {
 inline constexpr std::int64_t kLogSizeLimit = 2'000'000;
 
 // Opens the log at path (stopping one already open), creating the file when
-// missing. With append the contents stay and a log larger than the size
-// limit is first renamed to "<path without extension>-d-m-y-s-min-h.log".
-// True when the log is open afterwards.
+// missing (telling the user once when it cannot). With append the contents stay and a log larger than the
+// size limit is first renamed to "<path without extension>-d-m-y-s-min-h.log". True when the log is open
+// afterwards.
 bool StartProcessingLog(const std::string& path, bool append);
 // Writes the stop line and closes the log, if one is open.
 bool StopProcessingLog();
 bool IsLogOpen();
 
-// These do nothing while no log is open. A failed write neither ends the run
-// nor reports anything.
+// These do nothing while no log is open. A log that cannot be opened or
+// written never ends the run: the user is told once (a host alert note)
+// that the run is not logged. A line break or other control character in
+// a text is written escaped (\n, \r, \xNN): one entry is always one line.
+// Runs sharing the log take turns line by line.
 void LogEntry(const std::string& name, const std::string& text);
 void LogNumberEntry(const std::string& name, std::int32_t number);
 void WriteLogLine(const std::string& text);

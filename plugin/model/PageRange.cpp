@@ -320,6 +320,17 @@ bool CPageRange::PrepareForDocument(sdk::Document document) {
     return outcome;
 }
 
+std::vector<std::string> CPageRange::UnresolvedReferences(sdk::Document document) const {
+    std::vector<std::string> unresolved;
+    for (const std::string* expression : {&FirstPageExpression, &LastPageExpression}) {
+        const std::string trimmed = TrimWhiteSpace(*expression);
+        if (!trimmed.empty() && !ResolveReference(document, trimmed)) {
+            unresolved.push_back(trimmed);
+        }
+    }
+    return unresolved;
+}
+
 bool CPageRange::ContainsPage(std::int32_t pageIndex) const {
     if (!valid) {
         return false;

@@ -58,6 +58,9 @@ public:
     // Resolves the range against a document before it is searched; false
     // (and the range then covers no page) when an end does not resolve.
     bool PrepareForDocument(sdk::Document document);
+    // The stored first and last references (trimmed) that do not resolve in
+    // the document, in that order; what a failed PrepareForDocument tripped on.
+    std::vector<std::string> UnresolvedReferences(sdk::Document document) const;
     bool ContainsPage(std::int32_t pageIndex) const;
 
     friend bool operator==(const CPageRange&, const CPageRange&) = default;

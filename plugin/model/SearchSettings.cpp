@@ -8,6 +8,7 @@
 
 #include "plugin/host/HostFiles.h"
 #include "plugin/host/HostServices.h"
+#include "plugin/model/SettingsCheck.h"
 #include "plugin/model/TextUtilities.h"
 #include "plugin/report/DelimitedFileReader.h"
 #include "plugin/report/TextFileException.h"
@@ -166,8 +167,36 @@ bool CSearchSettings::LoadFromCabinet(const CCabinetRef& cabinet) {
 
 void CSearchSettings::SetDefaultReportPath() {
     std::string folder;
-    HostErrorFrame([&] { folder = HostUserFolder(sdk::UserFolder::Documents, true); });
-    ReportFile = folder + kReportFileName;
+    const bool found = HostErrorFrame([&] { folder = HostUserFolder(sdk::UserFolder::Documents, true); });
+    ReportFile = found && !folder.empty() ? folder + kReportFileName : std::string();
+}
+
+namespace {
+
+// A path as it reads from folder: relative paths are joined to it; empty and
+// absolute ones stay. Bytes are kept: nothing is decoded on the way.
+std::string PathFrom(const std::string& folder, const std::string& path) {
+    if (path.empty() || path.front() == '/' || folder.empty()) {
+        return path;
+    }
+    return (std::filesystem::path(folder) / path).lexically_normal().string();
+}
+
+void ResolveCopyFolder(CTextSearchRule& rule, const std::string& folder) {
+    if (!rule.CopyFolder.empty()) {
+        rule.CopyFolder = DecodeUtf8(PathFrom(folder, EncodeUtf8(rule.CopyFolder)));
+    }
+}
+
+}  // namespace
+
+void CSearchSettings::ResolveRelativePaths(const std::string& folder) {
+    ReportFile = PathFrom(folder, ReportFile);
+    ResolveCopyFolder(RuleTemplate, folder);
+    ResolveCopyFolder(NoMatchRule, folder);
+    for (CTextSearchRule& rule : Rules) {
+        ResolveCopyFolder(rule, folder);
+    }
 }
 
 std::size_t CSearchSettings::MatchCount() const {
@@ -233,6 +262,25 @@ std::optional<CCabinet> ReadSettingsFile(const std::string& path) {
         }
     });
     return result;
+}
+
+CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path) {
+    bool exists = true;
+    if (!HostErrorFrame([&] { exists = HostGetItemProperties(CHostPath::FromText(path)).exists; })) {
+        return CSettingsFileLoad::Unusable;
+    }
+    if (!exists) {
+        return CSettingsFileLoad::Missing;
+    }
+    const std::optional<CCabinet> cabinet = ReadSettingsFile(path);
+    if (!cabinet.has_value() || !CheckSettingsCabinet(cabinet->Ref()).empty()) {
+        return CSettingsFileLoad::Unusable;
+    }
+    if (!settings.LoadFromCabinet(cabinet->Ref())) {
+        return CSettingsFileLoad::Unusable;
+    }
+    settings.ResolveRelativePaths(std::filesystem::path(path).parent_path().string());
+    return CSettingsFileLoad::Loaded;
 }
 
 // ---- Search terms ----

@@ -57,8 +57,13 @@ public:
     bool LoadFromCabinet(const CCabinetRef& cabinet);
 
     // ReportFile becomes LintelReport.htm in the user's documents folder,
-    // created when missing; without one, the folder part stays empty.
+    // created when missing. Without one ReportFile stays empty: a report
+    // in whatever folder a bare name lands in is no default.
     void SetDefaultReportPath();
+
+    // The report and the rules' copy folders, where relative, become paths
+    // below folder, so that they mean what they meant beside their file.
+    void ResolveRelativePaths(const std::string& folder);
 
     // The matches every rule found in the last run, together.
     std::size_t MatchCount() const;
@@ -73,6 +78,16 @@ public:
 bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path);
 // Nothing when the file cannot be opened or does not hold a cabinet.
 std::optional<CCabinet> ReadSettingsFile(const std::string& path);
+
+enum class CSettingsFileLoad {
+    Missing,   // no such file: the block stays as it was
+    Unusable,  // there, but not a block read whole: the block stays as it was
+    Loaded,
+};
+// Loads the block from a settings file whose values are all of their keys'
+// types, relative paths taken from the file's folder. A file that is there
+// but Unusable holds what a person wrote: it is not to be written over.
+CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path);
 
 // Appends one rule per line of terms (empty lines give none), each a copy
 // of the template with the three options and the line, trailing white space

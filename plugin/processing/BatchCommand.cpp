@@ -11,7 +11,9 @@
 #include "plugin/host/LintelApp.h"
 #include "plugin/host/ProcessingLog.h"
 #include "plugin/model/SearchSettings.h"
+#include "plugin/model/SettingsCheck.h"
 #include "plugin/processing/ProcessingDriver.h"
+#include "plugin/processing/RunChecks.h"
 #include "plugin/report/HtmlReport.h"
 #include "plugin/report/Utf8Codec.h"
 
@@ -118,8 +120,33 @@ void PublishOutcome(sdk::Command command, const CDocumentOutcome& outcome) {
     });
 }
 
+// The report files an earlier document of this run chose, if any.
+std::optional<CReportTargets> RunReportTargets(const CCabinetRef& runState) {
+    if (!runState || !runState.Has(kRunReportKey)) {
+        return std::nullopt;
+    }
+    return CReportTargets{runState.GetHostText(kRunReportKey), runState.GetHostText(kRunCsvKey)};
+}
+
+// The block's report mode (overwrite, a new numbered file, append) applies
+// to the run, not to each document: the first document chooses the files,
+// the others of the same run append to them.
+void WriteRunReport(const CSearchSettings& settings, const CCabinetRef& runState, CDocumentOutcome& outcome) {
+    const std::optional<CReportTargets> continuing = RunReportTargets(runState);
+    const CReportResult written = WriteReportFiles(settings, continuing);
+    outcome.reportPath = written.targets.report;
+    if (!written.failure.empty()) {
+        outcome.reportFailed = true;
+        outcome.errors.push_back(written.failure);
+    } else if (!continuing && runState && !written.targets.report.empty()) {
+        runState.PutHostText(kRunReportKey, written.targets.report);
+        runState.PutHostText(kRunCsvKey, written.targets.csv);
+    }
+}
+
 // The per-document step both commands share once their block is ready.
-CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document document, bool writeReport) {
+CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document document, bool writeReport,
+                                     const CCabinetRef& runState) {
     if (settings.EnableLogging) {
         StartProcessingLog(TheApp().LogFile(), true);
     }
@@ -127,12 +154,35 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
     ProcessDocument(settings, attached);
     CDocumentOutcome outcome;
     outcome.matches = static_cast<std::int32_t>(std::min<std::size_t>(settings.MatchCount(), INT32_MAX));
-    if (writeReport) {
-        outcome.reportFailed = !WriteReport(settings, outcome.reportPath);
-    }
     outcome.errors = settings.Errors;
+    if (writeReport) {
+        WriteRunReport(settings, runState, outcome);
+    }
     StopProcessingLog();
     return outcome;
+}
+
+// Each problem goes to the command's error-report procedure, where the host
+// shows it; a host without one learns only that the parameters were refused.
+void TellRefusal(sdk::Command command, const std::vector<std::string>& problems) {
+    sdk::CommandReportProc report = nullptr;
+    HostErrorFrame([&] { report = HostCommandReportProc(command); });
+    if (report == nullptr) {
+        return;
+    }
+    for (const std::string& problem : problems) {
+        report(command, kErrorSeverity, 0, problem.c_str());
+    }
+}
+
+// Problems of the stored settings first: a block read past them would check
+// what the user did not write.
+std::vector<std::string> ProblemsOfParams(const CCabinetRef& params, CSearchSettings& settings) {
+    std::vector<std::string> problems = CheckSettingsCabinet(params);
+    if (problems.empty()) {
+        settings.LoadFromCabinet(params);
+    }
+    return problems;
 }
 
 }  // namespace
@@ -219,7 +269,8 @@ sdk::CommandStatus CBatchCommand::SetParams(sdk::Command command, const CCabinet
     HostErrorFrame([&] {
         CCabinet copy;
         params.CopyTo(copy.Ref());
-        if (!ValidateParams(copy.Ref())) {
+        if (const std::vector<std::string> problems = ValidateParams(copy.Ref()); !problems.empty()) {
+            TellRefusal(command, problems);
             return;
         }
         StoreClassParams(copy.Ref());
@@ -311,7 +362,7 @@ sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
 
     CDocumentOutcome outcome;
     try {
-        outcome = ProcessDocumentWithParams(document, params, monitor);
+        outcome = ProcessDocumentWithParams(document, params, monitor, state);
     } catch (const sdk::HostError& error) {
         HostErrorFrame([&] { RestoreCursor(state); });
         sdk::CommandReportProc report = nullptr;
@@ -351,8 +402,8 @@ bool CBatchCommand::Initialize() {
     return true;
 }
 
-bool CBatchCommand::ValidateParams(const CCabinetRef&) {
-    return true;
+std::vector<std::string> CBatchCommand::ValidateParams(const CCabinetRef&) {
+    return {};
 }
 
 void CBatchCommand::DescribeParams(const CCabinetRef&) {}
@@ -366,14 +417,23 @@ bool CBatchCommandSearchAndCopy::ShowSettingsDialog(const CCabinetRef&) {
     return true;
 }
 
+std::vector<std::string> CBatchCommandSearchAndCopy::ValidateParams(const CCabinetRef& params) {
+    CSearchSettings settings;
+    if (std::vector<std::string> problems = ProblemsOfParams(params, settings); !problems.empty()) {
+        return problems;
+    }
+    return ProblemsBeforeRun(settings, CTermsCheck::RulesOnly);
+}
+
 CDocumentOutcome CBatchCommandSearchAndCopy::ProcessDocumentWithParams(sdk::Document document,
                                                                       const CCabinetRef& params,
-                                                                      const sdk::ProgressMonitor*) {
+                                                                      const sdk::ProgressMonitor*,
+                                                                      const CCabinetRef& runState) {
     CSearchSettings settings;
     if (!params || !settings.LoadFromCabinet(params)) {
         return {};
     }
-    return ProcessWithSettings(settings, document, true);
+    return ProcessWithSettings(settings, document, true, runState);
 }
 
 CBatchCommandSearchPDF::CBatchCommandSearchPDF() : CBatchCommand("ZOLT_LintelText", "Search Report") {}
@@ -384,9 +444,24 @@ bool CBatchCommandSearchPDF::ShowSettingsDialog(const CCabinetRef&) {
     return false;
 }
 
+std::vector<std::string> CBatchCommandSearchPDF::ValidateParams(const CCabinetRef& params) {
+    CSearchSettings settings;
+    if (std::vector<std::string> problems = ProblemsOfParams(params, settings); !problems.empty()) {
+        return problems;
+    }
+    if (settings.ReportFile.empty()) {
+        settings.SetDefaultReportPath();
+        if (settings.ReportFile.empty()) {
+            return {"there is no documents folder for the default report; name a report file (--report)"};
+        }
+    }
+    return ProblemsBeforeRun(settings, CTermsCheck::TermsAsRegularExpressions);
+}
+
 CDocumentOutcome CBatchCommandSearchPDF::ProcessDocumentWithParams(sdk::Document document,
                                                                   const CCabinetRef& params,
-                                                                  const sdk::ProgressMonitor*) {
+                                                                  const sdk::ProgressMonitor*,
+                                                                  const CCabinetRef& runState) {
     CSearchSettings settings;
     if (!params || !settings.LoadFromCabinet(params)) {
         return {};
@@ -394,7 +469,7 @@ CDocumentOutcome CBatchCommandSearchPDF::ProcessDocumentWithParams(sdk::Document
     if (settings.ReportFile.empty()) {
         settings.SetDefaultReportPath();
     }
-    return ProcessWithSettings(settings, document, !settings.ReportFile.empty());
+    return ProcessWithSettings(settings, document, !settings.ReportFile.empty(), runState);
 }
 
 CBatchCommandSearchAndCopy& SearchAndCopyCommand() {

@@ -56,13 +56,18 @@ public:
     virtual sdk::CommandStatus Work(sdk::Command command);
     virtual sdk::CommandStatus Stop(sdk::Command command, sdk::CommandStatus status);
     virtual bool Initialize();
-    virtual bool ValidateParams(const CCabinetRef& params);
+    // What makes the parameters unusable, one line each; empty when they
+    // may be set. A refusal is told to the command's error-report procedure.
+    virtual std::vector<std::string> ValidateParams(const CCabinetRef& params);
     virtual void DescribeParams(const CCabinetRef& description);
     // Edits a parameters cabinet; true when the parameters are to be set.
     virtual bool ShowSettingsDialog(const CCabinetRef& params) = 0;
-    // Processes one open document with the settings of params.
+    // Processes one open document with the settings of params. runState is
+    // the command's "CommandState" cabinet, which lives for one run: in it
+    // the first document leaves the report it chose, for the rest to append to.
     virtual CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
-                                                       const sdk::ProgressMonitor* monitor) = 0;
+                                                       const sdk::ProgressMonitor* monitor,
+                                                       const CCabinetRef& runState) = 0;
 
     // The command whose handler record that is; null for any other.
     static CBatchCommand* ForHandler(const sdk::CommandHandler* handler);
@@ -86,8 +91,10 @@ class CBatchCommandSearchAndCopy final : public CBatchCommand {
 public:
     CBatchCommandSearchAndCopy();
     bool ShowSettingsDialog(const CCabinetRef& params) override;
+    std::vector<std::string> ValidateParams(const CCabinetRef& params) override;
     CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
-                                               const sdk::ProgressMonitor* monitor) override;
+                                               const sdk::ProgressMonitor* monitor,
+                                               const CCabinetRef& runState) override;
 };
 
 // Searches for the terms of its parameters and writes the report.
@@ -95,8 +102,10 @@ class CBatchCommandSearchPDF final : public CBatchCommand {
 public:
     CBatchCommandSearchPDF();
     bool ShowSettingsDialog(const CCabinetRef& params) override;
+    std::vector<std::string> ValidateParams(const CCabinetRef& params) override;
     CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
-                                               const sdk::ProgressMonitor* monitor) override;
+                                               const sdk::ProgressMonitor* monitor,
+                                               const CCabinetRef& runState) override;
 };
 
 // The module's one object of each command.
@@ -112,5 +121,8 @@ inline constexpr const char* kCommandParamsDesc = "ParamsDesc";
 inline constexpr const char* kCommandState = "CommandState";
 inline constexpr const char* kCommandResults = "Results";
 inline constexpr const char* kCursorKey = "AVCursor";
+// The report and CSV file the run's first document chose, in CommandState.
+inline constexpr const char* kRunReportKey = "RunReportFile";
+inline constexpr const char* kRunCsvKey = "RunCsvFile";
 
 }  // namespace lintel

@@ -1,5 +1,6 @@
 #include "plugin/processing/FilePaths.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -45,15 +46,19 @@ bool PathExists(const std::string& path) {
     return std::filesystem::exists(path, error);
 }
 
-std::string MakeUniquePath(const std::string& path) {
-    if (!PathExists(path)) {
-        return path;
-    }
+std::string NumberedPath(const std::string& path, std::uint32_t number) {
     const std::size_t point = ExtensionPoint(path);
     const std::string stem = point == std::string::npos ? path : path.substr(0, point);
-    const std::string extension = Extension(path);
-    for (unsigned long long n = 1;; ++n) {
-        const std::string candidate = stem + " (" + std::to_string(n) + ")." + extension;
+    return stem + " (" + std::to_string(number) + ")." + Extension(path);
+}
+
+std::string MakeUniquePath(const std::string& path) {
+    // A name the file system cannot hold has no free variant either.
+    if (path.find('\0') != std::string::npos || !PathExists(path)) {
+        return path;
+    }
+    for (std::uint32_t number = 1;; ++number) {
+        const std::string candidate = NumberedPath(path, number);
         if (!PathExists(candidate)) {
             return candidate;
         }

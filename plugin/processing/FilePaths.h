@@ -3,6 +3,7 @@
 // last point, when it lies in the file name).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ std::string Extension(std::string_view path);
 
 // The path with its extension replaced, or added when it has none.
 std::string WithExtension(std::string_view path, std::string_view extension);
+
+// "stem (number).extension" for path "stem.extension".
+std::string NumberedPath(const std::string& path, std::uint32_t number);
 
 // When a file exists at path, the first free name "stem (n).extension" for
 // n = 1, 2, 3, …; otherwise path unchanged.

@@ -132,11 +132,24 @@ bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document) {
     ++settings.DocumentsProcessed;
     LogEntry("Processing document", document.Path());
     const std::size_t before = settings.MatchCount();
-    const bool searched = SearchDocument(document, settings.Rules, settings.CountLineEnds);
+    CSearchProblems problems;
+    const bool searched = SearchDocument(document, settings.Rules, settings.CountLineEnds, problems);
     const std::size_t after = settings.MatchCount();
     const std::string path = document.Path();
+    for (const std::string& error : problems.Errors()) {
+        settings.Errors.push_back(error);
+        LogEntry("Error", error);
+    }
+    for (const std::string& warning : problems.Warnings()) {
+        settings.Errors.push_back(warning);
+        LogEntry("Warning", warning);
+    }
 
-    if (after == before) {
+    if (after == before && problems.Incomplete()) {
+        // Pages went unsearched: finding nothing in the rest proves nothing,
+        // so the document is neither listed nor handed to the no-match rule.
+        LogEntry("Document not searched whole", "");
+    } else if (after == before) {
         if (settings.UseNoMatchRule) {
             ApplyRuleActions(settings, settings.NoMatchRule, document, path);
         }
@@ -146,8 +159,13 @@ bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document) {
         LogNumberEntry("Number of text matches found", static_cast<std::int32_t>(after - before));
         ApplyMatchingRuleActions(settings, document, path);
     }
-    if (settings.ExecuteFileCode && !settings.FileCode.empty()) {
-        RunFileScript(document, settings.FileCode);
+    // A failing file script is told like a failing rule script: silence
+    // would pass for a document the script had handled.
+    if (settings.ExecuteFileCode && !settings.FileCode.empty() &&
+        RunFileScript(document, settings.FileCode) != kScriptDone) {
+        const std::string text = "Error occured while executed file JavaScript code, document: " + path;
+        settings.Errors.push_back(text);
+        LogEntry("Error", text);
     }
     FlushLog();
     return searched;

@@ -1,8 +1,14 @@
 #include "plugin/processing/RuleActions.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "plugin/host/HostCommands.h"
 #include "plugin/host/HostServices.h"
@@ -52,8 +58,62 @@ std::int16_t RunScript(const CAcrobatDoc& document, PutScript&& putScript) {
     return status;
 }
 
+// How many numbered names a copy tries before it gives up: a folder that
+// full is not what a user meant, and the search for a free name must end.
+constexpr std::uint32_t kMaxNumberedNames = 100000;
+
+// A file descriptor closed when it goes.
+class CFileDescriptor {
+public:
+    explicit CFileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~CFileDescriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+
+    explicit operator bool() const { return descriptor_ >= 0; }
+    int get() const { return descriptor_; }
+    // False when the data could not be written out in the end.
+    bool Close() {
+        const int descriptor = std::exchange(descriptor_, -1);
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int descriptor_;
+};
+
+bool CopyContents(int input, int output) {
+    std::array<char, 1 << 16> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(input, buffer.data(), buffer.size());
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(output, buffer.data() + written, static_cast<std::size_t>(got - written));
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            written += put;
+        }
+    }
+}
+
 bool MatchedDocument(const CTextSearchRule& rule, const std::string& path) {
-    const std::u16string wanted = DecodeUtf8(path);
+    const std::u16string wanted = DecodePath(path);
     return std::any_of(rule.Results.begin(), rule.Results.end(),
                        [&](const CFindTextEntryW& entry) { return entry.file == wanted; });
 }
@@ -73,12 +133,13 @@ void RunRuleAction(CSearchSettings& settings, const CTextSearchRule& rule, const
 }
 
 void CopyAction(CSearchSettings& settings, CTextSearchRule& rule, const std::string& path) {
-    const std::string destination = CopyDestination(rule, path);
-    if (!CopyFileOverwriting(path, destination)) {
+    const std::optional<std::string> copied = CopyToNewFile(path, CopyDestination(rule, path));
+    if (!copied.has_value()) {
         RecordError(settings, "Error occured while copying file for rule (" + EncodeUtf8(rule.RegExp) +
                                   "), document: " + path);
         return;
     }
+    const std::string& destination = *copied;
     const std::string text = "File copied (" + path + ") -> (" + destination + ")";
     rule.FilesCopied.push_back(path);
     rule.FilesCopied.push_back(destination);
@@ -183,23 +244,32 @@ std::string CopyDestination(const CTextSearchRule& rule, std::string_view path) 
     if (!folder.empty() && folder.back() != '/') {
         folder += '/';
     }
-    return MakeUniquePath(folder + EncodeUtf8(rule.Prefix) + BaseName(path) + EncodeUtf8(rule.Suffix) +
-                          ".pdf");
+    return folder + EncodeUtf8(rule.Prefix) + BaseName(path) + EncodeUtf8(rule.Suffix) + ".pdf";
 }
 
-bool CopyFileOverwriting(const std::string& source, const std::string& destination) {
-    std::error_code error;
-    const bool existed = PathExists(destination);
-    const bool copied = std::filesystem::copy_file(source, destination,
-                                                   std::filesystem::copy_options::overwrite_existing, error);
-    if (copied && !error) {
-        return true;
+std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& destination) {
+    const CFileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!input) {
+        return std::nullopt;
     }
-    if (!existed) {
-        std::error_code ignored;
-        std::filesystem::remove(destination, ignored);
+    for (std::uint32_t number = 0; number <= kMaxNumberedNames; ++number) {
+        const std::string candidate = number == 0 ? destination : NumberedPath(destination, number);
+        // Exclusive creation fails on anything already there, a symbolic
+        // link included, so a copy never lands where a link points.
+        CFileDescriptor output(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!output) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (CopyContents(input.get(), output.get()) && output.Close()) {
+            return candidate;
+        }
+        ::unlink(candidate.c_str());
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace lintel

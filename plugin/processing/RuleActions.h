@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,11 +48,13 @@ std::string EscapeJavaScriptString(std::string_view text);
 std::string BuildRuleScript(std::string_view baseName, std::u16string_view actionCode);
 
 // Where the rule copies the document at path: the folder, the prefix, the
-// base name, the suffix and ".pdf", made unique among the files there.
+// base name, the suffix and ".pdf".
 std::string CopyDestination(const CTextSearchRule& rule, std::string_view path);
 
-// Copies source to destination, replacing a file already there. A copy that
-// fails leaves no partial file behind where there was none.
-bool CopyFileOverwriting(const std::string& source, const std::string& destination);
+// Copies source into a new file at destination or, when something is there
+// already, at the first free numbered name "stem (n).pdf". Nothing there is
+// replaced and no symbolic link is followed. The path written; nothing when
+// the copy failed, which leaves no partial file behind.
+std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& destination);
 
 }  // namespace lintel

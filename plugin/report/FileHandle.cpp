@@ -85,6 +85,24 @@ int CFileHandle::SeekTo(off_t offset) {
     return ::lseek(descriptor_, offset, SEEK_SET) < 0 ? errno : 0;
 }
 
+int CFileHandle::SeekToEnd() {
+    if (!IsValid()) {
+        return EBADF;
+    }
+    return ::lseek(descriptor_, 0, SEEK_END) < 0 ? errno : 0;
+}
+
+int CFileHandle::Truncate(off_t length) {
+    if (!IsValid()) {
+        return EBADF;
+    }
+    int result = 0;
+    do {
+        result = ::ftruncate(descriptor_, length);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
 int CFileHandle::Close() {
     if (!IsValid()) {
         return 0;

@@ -24,6 +24,7 @@ public:
     static CFileHandle Open(const std::filesystem::path& path, int flags, mode_t mode = 0666);
 
     bool IsValid() const { return descriptor_ >= 0; }
+    int Descriptor() const { return descriptor_; }
     bool IsDirectory() const;
     // The file's size in bytes, 0 when it cannot be told (a device, for example).
     off_t Size() const;
@@ -32,6 +33,9 @@ public:
     // count is 0 at the end of the file.
     int Read(unsigned char* into, std::size_t capacity, std::size_t& count);
     int SeekTo(off_t offset);
+    int SeekToEnd();
+    // Cuts the file to length bytes.
+    int Truncate(off_t length);
     // Invalid afterwards whatever the result.
     int Close();
 

@@ -1,12 +1,20 @@
 #include "plugin/report/HtmlReport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <numeric>
 #include <string_view>
 #include <vector>
 
 #include "plugin/processing/FilePaths.h"
+#include "plugin/report/AppendJournal.h"
+#include "plugin/report/FileLock.h"
 #include "plugin/report/HtmlEscape.h"
 #include "plugin/report/HtmlReportWriter.h"
 #include "plugin/report/ResultExports.h"
@@ -44,12 +52,21 @@ bool IsHtmExtension(std::string_view extension) {
 }
 
 // Paths on this system begin with the separator, which the link's
-// "file:///" already holds.
+// "file:///" already holds. The URL escape keeps double quotes, which would
+// end the attribute the link stands in, so they are escaped here.
 std::u16string FileLink(std::u16string_view file, std::int32_t page) {
     if (file.starts_with(u'/')) {
         file.remove_prefix(1);
     }
-    return u"file:///" + UrlEscape(file) + u"#page=" + Number(page + 1LL);
+    std::u16string link = u"file:///";
+    for (const char16_t unit : UrlEscape(file)) {
+        if (unit == u'"') {
+            link += u"%22";
+        } else {
+            link += unit;
+        }
+    }
+    return link + u"#page=" + Number(page + 1LL);
 }
 
 std::size_t CopiedPairs(const CTextSearchRule& rule) {
@@ -181,7 +198,7 @@ void WriteClosingSections(CHtmlReportWriter& writer, const CSearchSettings& sett
     }
 }
 
-void WriteBody(CHtmlReportWriter& writer, const CSearchSettings& settings, const std::string& reportPath) {
+void WriteBody(CHtmlReportWriter& writer, const CSearchSettings& settings) {
     WriteProcessingSummary(writer, settings);
     writer.Flush();
     // Anchors count from the report's size here, so that every section
@@ -191,9 +208,6 @@ void WriteBody(CHtmlReportWriter& writer, const CSearchSettings& settings, const
     writer.Write(u"<h2>Processing Details</h2>");
     for (std::size_t i = 0; i < settings.Rules.size(); ++i) {
         WriteRuleDetails(writer, settings.Rules[i], i, firstAnchor + i);
-    }
-    if (settings.CreateCSV) {
-        WriteCsv(settings, reportPath);
     }
     WriteClosingSections(writer, settings);
 }
@@ -214,27 +228,158 @@ std::string ReportPathFor(const CSearchSettings& settings) {
     return path;
 }
 
-bool WriteReport(const CSearchSettings& settings, std::string& reportPath) {
-    reportPath = ReportPathFor(settings);
-    if (reportPath.empty()) {
-        return true;
-    }
-    try {
-        CHtmlReportWriter writer;
-        const bool opened = settings.AppendReport && PathExists(reportPath)
-                                ? writer.OpenAppend(reportPath, kReportTitle, kReportTitle)
-                                : writer.OpenNew(reportPath, kReportTitle, kReportTitle);
-        if (!opened) {
-            return false;
+std::optional<std::string> WhyReportCannotBeAppended(const std::string& reportPath) {
+    struct stat status {};
+    if (::stat(reportPath.c_str(), &status) != 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
         }
-        WriteBody(writer, settings, reportPath);
-        writer.Close();
-    } catch (const CTextFileException&) {
-        // The writer left any earlier report untouched; the caller tells the
-        // user that this one could not be written.
-        return false;
+        return reportPath + ": cannot be read (" + std::strerror(errno) + ")";
     }
-    return true;
+    if (S_ISDIR(status.st_mode)) {
+        return reportPath + ": is a folder, not a report";
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return reportPath + ": is not a regular file, not a report";
+    }
+    if (status.st_size == 0 || CAppendJournal::GuardsInterruptedAppend(reportPath)) {
+        return std::nullopt;
+    }
+    if (::access(reportPath.c_str(), R_OK | W_OK) != 0) {
+        return reportPath + ": cannot be appended to (" + std::strerror(errno) + ")";
+    }
+    if (CHtmlReportWriter::EndsWithClosingText(reportPath)) {
+        return std::nullopt;
+    }
+    return reportPath +
+           ": not a report of this program (it does not end as its reports do); it is left unchanged";
+}
+
+namespace {
+
+// The report's lock, the journal and the CSV output for one write; puts
+// everything back as it was unless the write is done.
+class CReportFilesWrite {
+public:
+    explicit CReportFilesWrite(CReportTargets targets) : targets_(std::move(targets)) {}
+
+    std::string Write(const CSearchSettings& settings, bool append, bool continuing) {
+        int error = 0;
+        lock_ = CFileLock::Acquire(targets_.report, true, error);
+        if (!lock_) {
+            return FileFailure(targets_.report, error);
+        }
+        CAppendJournal::Recover(targets_.report);
+        if (!continuing) {
+            CAppendJournal::RemoveLeftoverReplacements(targets_.report);
+        }
+        if (append) {
+            if (std::optional<std::string> why = WhyReportCannotBeAppended(targets_.report)) {
+                return *why;
+            }
+        }
+        const bool appendInPlace = append && lock_->Size() > 0;
+        std::string failure;
+        if (!targets_.csv.empty()) {
+            csv_ = CCsvOutput::Open(targets_.csv, append, failure);
+            if (!csv_) {
+                return failure;
+            }
+        }
+        if (const int journalError = RecordJournal(appendInPlace); journalError != 0) {
+            return FileFailure(CAppendJournal::PathFor(targets_.report).string(), journalError);
+        }
+        try {
+            if (csv_) {
+                csv_->Write(settings);
+            }
+            CHtmlReportWriter writer;
+            const bool opened = appendInPlace ? writer.OpenAppend(targets_.report, kReportTitle, kReportTitle)
+                                              : writer.OpenNew(targets_.report, kReportTitle, kReportTitle);
+            if (!opened) {
+                throw CTextFileException(errno != 0 ? errno : EIO);
+            }
+            WriteBody(writer, settings);
+            if (csv_) {
+                if (const int committed = csv_->Commit(); committed != 0) {
+                    throw CTextFileException(committed);
+                }
+            }
+            writer.Close();
+        } catch (const CTextFileException& exception) {
+            if (csv_) {
+                csv_->Undo();
+            }
+            return FileFailure(targets_.report, exception.ErrorCode());
+        }
+        done_ = true;
+        return {};
+    }
+
+    ~CReportFilesWrite() {
+        if (!done_ && lock_ && lock_->Created()) {
+            // The empty file was made only to be locked.
+            std::error_code ignored;
+            if (std::filesystem::is_empty(targets_.report, ignored) && !ignored) {
+                std::filesystem::remove(targets_.report, ignored);
+            }
+        }
+    }
+    CReportFilesWrite(const CReportFilesWrite&) = delete;
+    CReportFilesWrite& operator=(const CReportFilesWrite&) = delete;
+
+private:
+    int RecordJournal(bool appendInPlace) {
+        std::vector<CAppendJournal::Entry> entries;
+        CAppendJournal::Entry report;
+        if (appendInPlace && CAppendJournal::Describe(targets_.report, report)) {
+            const std::string closing = CHtmlReportWriter::ClosingBytes();
+            report.length -= static_cast<off_t>(closing.size());
+            report.tail = closing;
+            entries.push_back(std::move(report));
+        }
+        if (csv_) {
+            if (std::optional<CAppendJournal::Entry> entry = csv_->JournalEntry()) {
+                entries.push_back(std::move(*entry));
+            }
+        }
+        return entries.empty() ? 0 : journal_.Record(entries);
+    }
+
+    CReportTargets targets_;
+    // Declared in the order they are taken; they go in the reverse order,
+    // the lock last.
+    std::optional<CFileLock> lock_;
+    CAppendJournal journal_{targets_.report};
+    std::optional<CCsvOutput> csv_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+CReportResult WriteReportFiles(const CSearchSettings& settings,
+                               const std::optional<CReportTargets>& continuing) {
+    CReportResult result;
+    if (continuing) {
+        result.targets = *continuing;
+    } else {
+        result.targets.report = ReportPathFor(settings);
+        if (settings.CreateCSV && !result.targets.report.empty()) {
+            result.targets.csv = CsvPathFor(settings, result.targets.report);
+        }
+    }
+    if (result.targets.report.empty()) {
+        return result;
+    }
+    CReportFilesWrite write(result.targets);
+    result.failure = write.Write(settings, continuing.has_value() || settings.AppendReport, continuing.has_value());
+    return result;
+}
+
+bool WriteReport(const CSearchSettings& settings, std::string& reportPath) {
+    const CReportResult result = WriteReportFiles(settings);
+    reportPath = result.targets.report;
+    return result.failure.empty();
 }
 
 }  // namespace lintel

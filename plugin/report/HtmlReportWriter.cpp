@@ -1,10 +1,13 @@
 #include "plugin/report/HtmlReportWriter.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <ctime>
 #include <exception>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "plugin/report/HtmlEscape.h"
 #include "plugin/report/ReportHeader.h"
@@ -56,10 +59,14 @@ std::uintmax_t SizeOf(const std::filesystem::path& path) {
 CHtmlReportWriter::~CHtmlReportWriter() {
     try {
         if (std::uncaught_exceptions() > exceptionsAtOpen_) {
-            // Whatever was written is incomplete: the replacement goes, the
-            // report stays.
-            file_.Close();
+            // Whatever was written is incomplete: the replacement goes, an
+            // appended report is cut back, the report stays as it was.
+            try {
+                file_.Close();
+            } catch (const CTextFileException&) {
+            }
             replacement_.reset();
+            CutBackAppended();
         } else {
             Close();
         }
@@ -71,7 +78,7 @@ CHtmlReportWriter::~CHtmlReportWriter() {
 bool CHtmlReportWriter::OpenNew(const std::filesystem::path& path, std::u16string_view title,
                                 std::u16string_view heading) {
     Close();
-    if (!Open(path, 0)) {
+    if (!OpenReplacement(path)) {
         return false;
     }
     WriteHead(title, heading);
@@ -81,27 +88,78 @@ bool CHtmlReportWriter::OpenNew(const std::filesystem::path& path, std::u16strin
 bool CHtmlReportWriter::OpenAppend(const std::filesystem::path& path, std::u16string_view title,
                                    std::u16string_view heading) {
     Close();
-    const std::uintmax_t size = SizeOf(path);
-    if (size < kClosingText.size()) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0) {
         return OpenNew(path, title, heading);
     }
-    if (!Open(path, size - kClosingText.size())) {
+    if (!EndsWithClosingText(path)) {
+        return false;
+    }
+    const std::uintmax_t kept = size - ClosingBytes().size();
+    // Only the closing text is taken off; it goes back if anything fails.
+    std::filesystem::resize_file(path, kept, error);
+    if (error) {
+        return false;
+    }
+    keptLength_ = kept;
+    writing_ = path;
+    exceptionsAtOpen_ = std::uncaught_exceptions();
+    if (!file_.Open(path, kEncodingUtf8, true)) {
+        CutBackAppended();
         return false;
     }
     appended_ = true;
-    WriteHeaderBlock(heading);
+    try {
+        WriteHeaderBlock(heading);
+    } catch (const CTextFileException&) {
+        CutBackAppended();
+        throw;
+    }
     return true;
 }
 
-bool CHtmlReportWriter::Open(const std::filesystem::path& path, std::uintmax_t keptBytes) {
-    std::optional<CReplacementFile> replacement = CReplacementFile::Create(path, keptBytes);
-    if (!replacement || !file_.Open(replacement->Path(), kEncodingUtf8, keptBytes > 0)) {
+bool CHtmlReportWriter::OpenReplacement(const std::filesystem::path& path) {
+    std::optional<CReplacementFile> replacement = CReplacementFile::Create(path, 0);
+    if (!replacement || !file_.Open(replacement->Path(), kEncodingUtf8, false)) {
         return false;
     }
+    writing_ = replacement->Path();
     replacement_ = std::move(replacement);
     appended_ = false;
     exceptionsAtOpen_ = std::uncaught_exceptions();
     return true;
+}
+
+void CHtmlReportWriter::CutBackAppended() noexcept {
+    if (!keptLength_) {
+        return;
+    }
+    const std::uintmax_t kept = *std::exchange(keptLength_, std::nullopt);
+    CFileHandle report = CFileHandle::Open(writing_, O_WRONLY);
+    const std::string closing = ClosingBytes();
+    if (report.Truncate(static_cast<off_t>(kept)) == 0 && report.SeekToEnd() == 0) {
+        report.WriteAll(reinterpret_cast<const unsigned char*>(closing.data()), closing.size());
+    }
+    appended_ = false;
+}
+
+std::string CHtmlReportWriter::ClosingBytes() {
+    return EncodeUtf8(kClosingText);
+}
+
+bool CHtmlReportWriter::EndsWithClosingText(const std::filesystem::path& path) {
+    const std::string closing = ClosingBytes();
+    CFileHandle file = CFileHandle::Open(path, O_RDONLY);
+    const off_t size = file.Size();
+    if (size < static_cast<off_t>(closing.size()) ||
+        file.SeekTo(size - static_cast<off_t>(closing.size())) != 0) {
+        return false;
+    }
+    std::string end(closing.size(), '\0');
+    std::size_t got = 0;
+    return file.Read(reinterpret_cast<unsigned char*>(end.data()), end.size(), got) == 0 &&
+           got == end.size() && end == closing;
 }
 
 void CHtmlReportWriter::WriteHead(std::u16string_view title, std::u16string_view heading) {
@@ -133,13 +191,23 @@ bool CHtmlReportWriter::Close() {
     if (!IsOpen()) {
         return false;
     }
-    Write(kClosingText);
-    file_.Close();
+    try {
+        Write(kClosingText);
+        file_.Close();
+    } catch (const CTextFileException&) {
+        replacement_.reset();
+        CutBackAppended();
+        appended_ = false;
+        throw;
+    }
+    keptLength_.reset();
+    appended_ = false;
     std::optional<CReplacementFile> replacement = std::move(replacement_);
     replacement_.reset();
-    appended_ = false;
-    if (const int error = replacement->Commit(); error != 0) {
-        throw CTextFileException(error);
+    if (replacement) {
+        if (const int error = replacement->Commit(); error != 0) {
+            throw CTextFileException(error);
+        }
     }
     return true;
 }
@@ -190,14 +258,14 @@ bool CHtmlReportWriter::Flush() {
     // The text file writes its buffer out only when it closes; reopened for
     // appending, it carries on where it stopped, without a second mark.
     file_.Close();
-    if (!file_.Open(replacement_->Path(), kEncodingUtf8, true)) {
+    if (!file_.Open(writing_, kEncodingUtf8, true)) {
         throw CTextFileException(errno);
     }
     return true;
 }
 
 std::uintmax_t CHtmlReportWriter::Size() const {
-    return replacement_ ? SizeOf(replacement_->Path()) : 0;
+    return IsOpen() ? SizeOf(writing_) : 0;
 }
 
 }  // namespace lintel

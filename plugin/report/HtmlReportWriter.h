@@ -1,14 +1,18 @@
 // Writes the HTML report one piece at a time: the head of a new report or
 // the header block of a section appended to an earlier one, the pieces of
-// the body, and the closing text every report ends with. Everything goes to
-// a replacement file that takes the report's place when the writer closes,
-// so that a failure part-way leaves an earlier report as it was.
+// the body, and the closing text every report ends with. A new report goes
+// to a replacement file that takes the report's place when the writer
+// closes; a section is appended in place, over the closing text, and a
+// failure part-way cuts the report back and puts the closing text back. So
+// an earlier report is never left damaged. Runs that share a report hold its
+// lock (CFileLock) and keep a journal (CAppendJournal) while they write.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,9 +36,9 @@ public:
     // Both close any open report first and give false, with nothing open,
     // when the file cannot be written. OpenNew writes the head of a new
     // report, replacing the file; OpenAppend writes the header block of a
-    // new section over the closing text of the existing file. A file too
-    // short to hold the closing text holds no report to append to and gets
-    // a new one.
+    // new section over the closing text of the existing file. An empty or
+    // missing file gets a new report; a file that does not end with the
+    // closing text is no report of ours and is refused, left as it is.
     bool OpenNew(const std::filesystem::path& path, std::u16string_view title, std::u16string_view heading);
     bool OpenAppend(const std::filesystem::path& path, std::u16string_view title,
                     std::u16string_view heading);
@@ -61,13 +65,24 @@ public:
     // The bytes the report holds so far, once flushed.
     std::uintmax_t Size() const;
 
+    // Whether the file ends with the closing text, as every report does.
+    static bool EndsWithClosingText(const std::filesystem::path& path);
+    // The closing text as the file holds it (UTF-8).
+    static std::string ClosingBytes();
+
 private:
-    bool Open(const std::filesystem::path& path, std::uintmax_t keptBytes);
+    bool OpenReplacement(const std::filesystem::path& path);
+    // Puts an appended report back as it was before the section began.
+    void CutBackAppended() noexcept;
     void WriteHead(std::u16string_view title, std::u16string_view heading);
     void WriteHeaderBlock(std::u16string_view appendedHeading);
     bool List(std::u16string_view open, const std::vector<std::u16string>& texts, std::u16string_view close);
 
     std::optional<CReplacementFile> replacement_;
+    // The file being written: the replacement or, when appending, the report.
+    std::filesystem::path writing_;
+    // When appending: the report's length without its closing text.
+    std::optional<std::uintmax_t> keptLength_;
     CTextFileWrite file_;
     bool appended_ = false;
     int exceptionsAtOpen_ = 0;

@@ -1,11 +1,16 @@
 #include "plugin/report/ResultExports.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextUtilities.h"
 #include "plugin/processing/FilePaths.h"
+#include "plugin/report/TextFileException.h"
 #include "plugin/report/TextFileWrite.h"
 #include "plugin/report/Utf8Codec.h"
 
@@ -68,28 +73,108 @@ std::u16string CsvQuote(std::u16string_view value, char16_t separator) {
     return quote ? u"\"" + doubled + u"\"" : doubled;
 }
 
+std::string FileFailure(const std::string& path, int errorNumber) {
+    return path + ": cannot be written (" + std::strerror(errorNumber) + ")";
+}
+
+std::string CsvPathFor(const CSearchSettings& settings, const std::string& reportPath) {
+    std::string csvPath = WithExtension(reportPath, "csv");
+    if (!settings.OverwriteReport && !settings.AppendReport) {
+        csvPath = MakeUniquePath(csvPath);
+    }
+    return csvPath;
+}
+
+std::optional<CCsvOutput> CCsvOutput::Open(const std::string& path, bool append, std::string& failure) {
+    int error = 0;
+    std::optional<CFileLock> lock = CFileLock::Acquire(path, true, error);
+    if (!lock) {
+        failure = FileFailure(path, error);
+        return std::nullopt;
+    }
+    CCsvOutput output(path, std::move(*lock), append);
+    output.oldLength_ = output.lock_.Size();
+    if (!append) {
+        output.replacement_ = CReplacementFile::Create(path, 0);
+        if (!output.replacement_) {
+            failure = FileFailure(path, errno != 0 ? errno : EIO);
+            output.Undo();
+            return std::nullopt;
+        }
+    }
+    return output;
+}
+
+std::optional<CAppendJournal::Entry> CCsvOutput::JournalEntry() const {
+    CAppendJournal::Entry entry;
+    if (!append_ || !CAppendJournal::Describe(path_, entry)) {
+        return std::nullopt;
+    }
+    entry.length = oldLength_;
+    return entry;
+}
+
+void CCsvOutput::Write(const CSearchSettings& settings) {
+    try {
+        CTextFileWrite file;
+        const std::string& target = replacement_ ? replacement_->Path().string() : path_;
+        if (!file.Open(target, kEncodingUtf8, append_)) {
+            throw CTextFileException(errno != 0 ? errno : EIO);
+        }
+        if (!append_) {
+            file.WriteLine(kCsvHeader);
+        }
+        for (std::size_t index = 0; index < settings.Rules.size(); ++index) {
+            const CTextSearchRule& rule = settings.Rules[index];
+            for (const CFindTextEntryW& record : rule.Results) {
+                file.WriteLine(CsvRow(record, index + 1, rule.Description));
+            }
+        }
+        file.Close();
+    } catch (const CTextFileException&) {
+        Undo();
+        throw;
+    }
+}
+
+int CCsvOutput::Commit() {
+    if (!replacement_) {
+        return 0;
+    }
+    const int error = replacement_->Commit();
+    replacement_.reset();
+    return error;
+}
+
+void CCsvOutput::Undo() noexcept {
+    if (replacement_) {
+        replacement_.reset();
+    } else if (append_) {
+        lock_.File().Truncate(oldLength_);
+    }
+    if (lock_.Created() && oldLength_ == 0) {
+        // The empty file was made only to be locked; whoever waits on it
+        // sees it gone and starts again.
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+}
+
 bool WriteCsv(const CSearchSettings& settings, const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    std::string csvPath = WithExtension(path, "csv");
-    if (!settings.OverwriteReport && !settings.AppendReport) {
-        csvPath = MakeUniquePath(csvPath);
-    }
-    CTextFileWrite file;
-    if (!file.Open(csvPath, kEncodingUtf8, settings.AppendReport)) {
+    std::string failure;
+    std::optional<CCsvOutput> output =
+        CCsvOutput::Open(CsvPathFor(settings, path), settings.AppendReport, failure);
+    if (!output) {
         return true;
     }
-    if (!settings.AppendReport) {
-        file.WriteLine(kCsvHeader);
+    output->Write(settings);
+    if (const int error = output->Commit(); error != 0) {
+        output->Undo();
+        throw CTextFileException(error);
     }
-    for (std::size_t index = 0; index < settings.Rules.size(); ++index) {
-        const CTextSearchRule& rule = settings.Rules[index];
-        for (const CFindTextEntryW& record : rule.Results) {
-            file.WriteLine(CsvRow(record, index + 1, rule.Description));
-        }
-    }
-    file.Close();
     return true;
 }
 

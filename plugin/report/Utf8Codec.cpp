@@ -7,6 +7,10 @@ namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
+char16_t EscapedByte(unsigned char byte) {
+    return static_cast<char16_t>(kEscapedByteFirst + byte - 0x80);
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -84,6 +88,8 @@ std::size_t CUtf8Encoder::Encode(std::u16string_view text, std::string& out, std
         }
         if (IsHighSurrogate(unit)) {
             pendingHigh_ = unit;
+        } else if (IsEscapedByte(unit)) {
+            out.push_back(static_cast<char>(unit - kEscapedByteFirst + 0x80));
         } else if (IsLowSurrogate(unit)) {
             out.append(replacement);
             ++replaced;
@@ -103,7 +109,12 @@ std::size_t CUtf8Encoder::Finish(std::string& out, std::string_view replacement)
     return 1;
 }
 
-std::u16string DecodeUtf8(std::string_view bytes) {
+namespace {
+
+// What becomes of the bytes of a malformed sequence.
+enum class CMalformed { Replace, Escape };
+
+std::u16string Decode(std::string_view bytes, CMalformed malformed) {
     std::u16string text;
     text.reserve(bytes.size());
     std::size_t position = 0;
@@ -116,7 +127,7 @@ std::u16string DecodeUtf8(std::string_view bytes) {
         }
         const SequenceForm form = FormOf(lead);
         if (form.length == 0) {
-            text.push_back(kReplacementCharacter);
+            text.push_back(malformed == CMalformed::Escape ? EscapedByte(lead) : kReplacementCharacter);
             ++position;
             continue;
         }
@@ -131,6 +142,13 @@ std::u16string DecodeUtf8(std::string_view bytes) {
             }
             code = (code << 6) | (next & 0x3F);
         }
+        if (taken < form.length && malformed == CMalformed::Escape) {
+            for (std::size_t index = 0; index < taken; ++index) {
+                text.push_back(EscapedByte(static_cast<unsigned char>(bytes[position + index])));
+            }
+            position += taken;
+            continue;
+        }
         position += taken;
         if (taken < form.length) {
             text.push_back(kReplacementCharacter);
@@ -143,6 +161,16 @@ std::u16string DecodeUtf8(std::string_view bytes) {
         }
     }
     return text;
+}
+
+}  // namespace
+
+std::u16string DecodeUtf8(std::string_view bytes) {
+    return Decode(bytes, CMalformed::Replace);
+}
+
+std::u16string DecodePath(std::string_view bytes) {
+    return Decode(bytes, CMalformed::Escape);
 }
 
 std::string EncodeUtf8(std::u16string_view text) {

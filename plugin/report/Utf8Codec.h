@@ -18,10 +18,19 @@ inline bool IsLowSurrogate(char32_t unit) {
 void AppendUtf8(std::string& out, char32_t code);
 void AppendUtf16(std::u16string& out, char32_t code);
 
+// Bytes 0x80..0xFF of a path that are no part of UTF-8, as UTF-16 keeps
+// them (the host keeps them the same way): each stands alone as a low
+// surrogate U+DC80..U+DCFF and turns back into its byte.
+inline constexpr char32_t kEscapedByteFirst = 0xDC80;
+inline bool IsEscapedByte(char32_t unit) {
+    return unit >= kEscapedByteFirst && unit <= kEscapedByteFirst + 0x7F;
+}
+
 // Turns UTF-16 text, handed over in pieces, into UTF-8. A surrogate pair
 // split between two pieces (text written one character at a time) still
-// becomes one four-byte character. A surrogate without its partner has no
-// UTF-8 form and is written as the replacement given.
+// becomes one four-byte character. An escaped byte becomes that byte; any
+// other surrogate without its partner has no UTF-8 form and is written as
+// the replacement given.
 class CUtf8Encoder {
 public:
     // Appends the UTF-8 form of text to out, keeping a high surrogate at the
@@ -45,7 +54,12 @@ inline constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
 // files written by earlier versions hold them, are decoded unchanged.
 std::u16string DecodeUtf8(std::string_view bytes);
 
-// UTF-16 to UTF-8 in one piece; a surrogate without its partner becomes U+FFFD.
+// A path's bytes to UTF-16: as DecodeUtf8, but each byte that is no part of
+// UTF-8 becomes its escape, so that EncodeUtf8 gives the same bytes back.
+std::u16string DecodePath(std::string_view bytes);
+
+// UTF-16 to UTF-8 in one piece; an escaped byte becomes that byte, any other
+// surrogate without its partner U+FFFD.
 std::string EncodeUtf8(std::u16string_view text);
 
 }  // namespace lintel

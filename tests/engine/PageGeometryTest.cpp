@@ -1,5 +1,7 @@
 #include "plugin/engine/PageGeometry.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace lintel {
@@ -32,6 +34,33 @@ TEST(PageGeometryTest, ViewAndUserRectanglesForEveryRotation) {
         SCOPED_TRACE(test.rotation);
         EXPECT_EQ(ViewToUserRect(test.view, test.crop, test.rotation), test.user);
         EXPECT_EQ(UserToViewRect(test.user, test.crop, test.rotation), test.view);
+    }
+}
+
+// A settings file may hold areas of ±1e300, which reach the geometry as the ends of the fixed-point
+// range. Converted, they must still be rectangles the right way round: a sum that wrapped around
+// would turn a huge right edge into one left of the left edge.
+TEST(PageGeometryTest, ExtremeAreasDoNotWrapAround) {
+    constexpr sdk::Fixed kMax = std::numeric_limits<sdk::Fixed>::max();
+    constexpr sdk::Fixed kMin = std::numeric_limits<sdk::Fixed>::min();
+    const sdk::FixedRect crop = Points(10, 800, 600, 20);
+    const sdk::FixedRect views[] = {
+        {.left = kMin, .top = kMin, .right = kMax, .bottom = kMax},
+        {.left = kMax, .top = kMax, .right = kMax, .bottom = kMax},
+        {.left = kMin, .top = kMin, .right = kMin, .bottom = kMin},
+    };
+    for (const std::int32_t rotation : {0, 90, 180, 270}) {
+        for (const sdk::FixedRect& view : views) {
+            SCOPED_TRACE(testing::Message() << rotation << " " << view.left << " " << view.right);
+            const sdk::FixedRect user = ViewToUserRect(view, crop, rotation);
+            EXPECT_LE(user.left, user.right);
+            EXPECT_GE(user.top, user.bottom);
+            const sdk::FixedRect back = UserToViewRect({.left = view.left, .top = view.bottom,
+                                                        .right = view.right, .bottom = view.top},
+                                                       crop, rotation);
+            EXPECT_LE(back.left, back.right);
+            EXPECT_LE(back.top, back.bottom);
+        }
     }
 }
 

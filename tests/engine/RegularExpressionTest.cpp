@@ -135,6 +135,10 @@ TEST(RegularExpressionTest, NothingCompiledFindsNothing) {
 
 // ---------------------------------------------------------------------------------------------
 
+// The whole-words option's boundary: \\b's rule with the letters, marks and digits of every script.
+const std::u16string kBoundary =
+    u"(?:(?<=[\\p{L}\\p{M}\\p{N}_])(?![\\p{L}\\p{M}\\p{N}_])|(?<![\\p{L}\\p{M}\\p{N}_])(?=[\\p{L}\\p{M}\\p{N}_]))";
+
 TEST(RegularExpressionTest, CompileRuleBuildsThePattern) {
     struct Case {
         std::u16string expression;
@@ -144,9 +148,9 @@ TEST(RegularExpressionTest, CompileRuleBuildsThePattern) {
         bool negated;
     };
     const Case cases[] = {
-        {u"a.b", false, true, u"\\ba\\.b\\b", false},
+        {u"a.b", false, true, kBoundary + u"a\\.b" + kBoundary, false},
         {u"!total", false, false, u"!total", true},
-        {u"a|b", true, true, u"\\ba|b\\b", false},
+        {u"a|b", true, true, kBoundary + u"a|b" + kBoundary, false},
         {u"- #/", false, false, u"- #/", false},
     };
     for (const auto& c : cases) {
@@ -175,10 +179,9 @@ TEST(RegularExpressionTest, CompileRuleMatchesAsTheOptionsSay) {
         {"a+ before a space", u"a+", false, false, true, u"a+ b", std::nullopt},
         {"a+ at the end", u"a+", false, false, true, u"xx a+", std::nullopt},
         {"a+ before a word character", u"a+", false, false, true, u"a+b", CPatternMatch{0, 2}},
-        {"café before a space", u"caf\u00E9", false, false, true, u"caf\u00E9 au lait", std::nullopt},
-        {"café at the end", u"caf\u00E9", false, false, true, u"le caf\u00E9", std::nullopt},
-        {"café before a word character", u"caf\u00E9", false, false, true, u"caf\u00E9bar",
-         CPatternMatch{0, 4}},
+        {"café before a space", u"caf\u00E9", false, false, true, u"caf\u00E9 au lait", CPatternMatch{0, 4}},
+        {"café at the end", u"caf\u00E9", false, false, true, u"le caf\u00E9", CPatternMatch{3, 4}},
+        {"café before a word character", u"caf\u00E9", false, false, true, u"caf\u00E9bar", std::nullopt},
         {"caseless beyond ASCII", u"caf\u00E9", false, false, false, u"CAF\u00C9", CPatternMatch{0, 4}},
         {"match case", u"Total", false, true, false, u"TOTAL", std::nullopt},
         {"ignore case", u"Total", false, false, false, u"TOTAL", CPatternMatch{0, 5}},
@@ -348,6 +351,53 @@ TEST(RegularExpressionTest, LongSubjectBeyondTheJitStack) {
     ASSERT_TRUE(regex.Compile(u"(a|b)+"));
     const std::u16string text = Repeat(u"ab", 50000);
     EXPECT_EQ(regex.FindNext(text, 0), (CPatternMatch{0, 100000}));
+}
+
+// Whole words know the letters and digits of every script, while \\w, \\d and \\b written in the
+// user's own pattern stay ASCII.
+TEST(RegularExpressionTest, WholeWordsBeyondAscii) {
+    struct Case {
+        const char* name;
+        std::u16string expression;
+        bool isRegexp;
+        std::u16string text;
+        Match expected;
+    };
+    const Case cases[] = {
+        {"caf inside café", u"caf", false, u"un caf\u00E9 noir", std::nullopt},
+        {"sum inside résumé", u"sum", false, u"r\u00E9sum\u00E9", std::nullopt},
+        {"école as ÉCOLE", u"\u00E9cole", false, u"L'\u00C9COLE", CPatternMatch{2, 5}},
+        {"word after an accented letter", u"cole", false, u"\u00C9cole cole", CPatternMatch{6, 4}},
+        {"Greek word", u"\u03BB\u03CC\u03B3\u03BF\u03C2", false,
+         u"\u03BB\u03CC\u03B3\u03BF\u03C2 x", CPatternMatch{0, 5}},
+        {"inside a Greek word", u"\u03CC\u03B3", false, u"\u03BB\u03CC\u03B3\u03BF\u03C2", std::nullopt},
+        {"before a combining accent", u"cafe", false, u"cafe\u0301", std::nullopt},
+        {"next to an Arabic-Indic digit", u"12", false, u"12\u0663", std::nullopt},
+        {"own \\w stays ASCII", u"\\w+", true, u"\u00E9t\u00E9 ete", CPatternMatch{4, 3}},
+        {"own \\b stays ASCII", u"\u00E9\\bx", true, u"\u00E9 x \u00E9x", CPatternMatch{4, 2}},
+        {"a+ still needs a word after it", u"a+", false, u"a+ \u00E9", std::nullopt},
+        {"a+ before an accented letter", u"a+", false, u"a+\u00E9", CPatternMatch{0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegularExpression regex;
+        ASSERT_TRUE(regex.CompileRule(c.expression, c.isRegexp, false, true)) << regex.error();
+        EXPECT_EQ(regex.FindNext(c.text, 0), c.expected);
+    }
+}
+
+TEST(RegularExpressionTest, FindAtSaysWhenTheMatcherGivesUp) {
+    CRegularExpression runaway;
+    ASSERT_TRUE(runaway.Compile(u"(x+x+)+y"));
+    const CSubjectText xs(Repeat(u"x", 40) + u" xxy");
+    const CMatchAttempt attempt = runaway.FindAt(xs, 0);
+    EXPECT_TRUE(attempt.limitReached);
+    EXPECT_EQ(attempt.match, std::nullopt);
+
+    const CMatchAttempt tame = runaway.FindAt(CSubjectText(u"xxy and xxxx"), 0);
+    EXPECT_FALSE(tame.limitReached);
+    EXPECT_EQ(tame.match, (CPatternMatch{0, 3}));
+    EXPECT_FALSE(runaway.FindAt(CSubjectText(u"no such thing"), 0).limitReached);
 }
 
 // ---------------------------------------------------------------------------------------------

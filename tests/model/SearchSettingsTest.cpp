@@ -14,6 +14,7 @@
 
 #include "platform/host/Host.h"
 #include "plugin/host/HostServices.h"
+#include "plugin/model/SettingsCheck.h"
 #include "plugin/model/TextUtilities.h"
 #include "plugin/report/Utf8Codec.h"
 #include "tests/fixtures/FileBytes.h"
@@ -309,7 +310,8 @@ TEST_F(SearchSettingsTest, BadSettingsFilesGiveNoCabinetOrMissingKeys) {
          "{\"NumItems\": true, \"AppendReport\": 1, \"CreateReport\": \"no\", \"ShowResults\": null,"
          " \"CountLineEnds\": 1.0, \"ReportFile\": 7, \"FileCode\": false, \"ShowIntroduction\": {}}",
          true},
-        {"a number beyond a double", "{\"NumItems\": 1e999, \"ExecuteFileCode\": 1e999}", true},
+        // Dropped, it would quietly become the key's default.
+        {"a number beyond a double", "{\"NumItems\": 1e999, \"ExecuteFileCode\": 1e999}", false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -579,8 +581,10 @@ TEST_F(SearchSettingsTest, DefaultReportPath) {
         std::string expected;
     } cases[] = {
         {"documents folder, created", PathOf("home"), documents, documents + "/LintelReport.htm"},
-        {"no home and no XDG variables", std::nullopt, std::nullopt, "/LintelReport.htm"},
-        {"documents folder cannot be created", PathOf("home"), PathOf("file/Documents"), "/LintelReport.htm"},
+        // A bare name would put the report wherever the program runs (as
+        // root, into "/"): without a documents folder there is no default.
+        {"no home and no XDG variables", std::nullopt, std::nullopt, ""},
+        {"documents folder cannot be created", PathOf("home"), PathOf("file/Documents"), ""},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -594,6 +598,100 @@ TEST_F(SearchSettingsTest, DefaultReportPath) {
         EXPECT_EQ(settings.ReportFile, test.expected);
     }
     EXPECT_TRUE(fs::is_directory(documents));
+}
+
+// ---- Typed values ----
+
+TEST_F(SearchSettingsTest, AnIntegerWhereADoubleBelongsIsThatNumber) {
+    WriteBytes(
+        PathOf("area.pdfsearch"),
+        R"({"NumItems": 1, "0": {"UseArea": true, "Area": {"Left": 72, "Top": 36.5, "Right": 612, "Bottom": 792},
+                   "FontFilter": {"MatchFontSize": true, "FontSize": 12, "FontSizeTolerance": 0}}})");
+    const std::optional<CCabinet> cabinet = ReadSettingsFile(PathOf("area.pdfsearch"));
+    ASSERT_TRUE(cabinet.has_value());
+    EXPECT_EQ(CheckSettingsCabinet(cabinet->Ref()), std::vector<std::string>());
+    CSearchSettings settings;
+    ASSERT_TRUE(settings.LoadFromCabinet(cabinet->Ref()));
+    ASSERT_EQ(settings.Rules.size(), 1u);
+    const CTextSearchRule& rule = settings.Rules[0];
+    EXPECT_EQ(rule.Area.left, HostDoubleToFixed(72));
+    EXPECT_EQ(rule.Area.top, HostDoubleToFixed(36.5));
+    EXPECT_EQ(rule.Area.right, HostDoubleToFixed(612));
+    EXPECT_EQ(rule.Area.bottom, HostDoubleToFixed(792));
+    EXPECT_EQ(rule.FontFilter.FontSize, 12.0);
+    EXPECT_EQ(rule.FontFilter.FontSizeTolerance, 0.0);
+
+    // Written back, the doubles keep their fraction.
+    ASSERT_TRUE(WriteSettingsFile(settings, PathOf("again.pdfsearch")));
+    EXPECT_NE(ReadBytes(PathOf("again.pdfsearch")).find("\"Right\": 612.0"), std::string::npos);
+}
+
+TEST_F(SearchSettingsTest, ValuesOfTheWrongTypeAndBadCountsAreNamed) {
+    const struct {
+        const char* json;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {R"({"NumItems": -5})", {R"("NumItems" is not a count of rules: -5)"}},
+        {R"({"NumItems": 99999999999999999999})",
+         {R"("NumItems" is not a count of rules: 100000000000000000000)"}},
+        {R"({"NumItems": "1", "0": {}})", {R"("NumItems" is not a count of rules: the text "1")"}},
+        {R"({"NumItems": 1.5})", {R"("NumItems" is not a count of rules: 1.5)"}},
+        {R"({"NumItems": 3, "0": {}, "2": {"MatchCase": "yes"}})",
+         {R"(rule 2: "MatchCase" should be true or false, not the text "yes")"}},
+        {R"({"NumItems": 1, "0": "alpha"})", {"rule 0: the rule should be an object, not a text"}},
+        {R"({"NumItems": 1, "0": {"UserData": 3000000000, "Area": {"Right": "x"}}})",
+         {R"(rule 0: "UserData" should be a whole number, not 3000000000)",
+          R"(rule 0: "Right" in "Area" should be a number, not the text "x")"}},
+        {R"({"NumItems": 1, "0": {"PageRange": {"PageSelection": 7, "FirstPage": 1.0}}})",
+         {R"(rule 0: "FirstPage" in "PageRange" should be a whole number, not 1)",
+          R"(rule 0: "PageSelection" in "PageRange" should be a number from 0 to 2, not 7)"}},
+        {R"({"AppendReport": 1, "ReportFile": true, "NoMatchRule": {"CopyFolder": {}}})",
+         {R"("AppendReport" should be true or false, not 1)",
+          R"("NoMatchRule": "CopyFolder" should be a text, not an object)",
+          R"("ReportFile" should be a text, not true)"}},
+        // What is not a rule below the count, and keys nobody reads, are left alone.
+        {R"({"NumItems": 1, "0": {}, "1": "beyond the count", "Extra": "x"})", {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.json);
+        WriteBytes(PathOf("typed.pdfsearch"), test.json);
+        const std::optional<CCabinet> cabinet = ReadSettingsFile(PathOf("typed.pdfsearch"));
+        ASSERT_TRUE(cabinet.has_value());
+        EXPECT_EQ(CheckSettingsCabinet(cabinet->Ref()), test.problems);
+    }
+}
+
+TEST_F(SearchSettingsTest, LoadingASettingsFileTellsWhetherItWasReadWhole) {
+    fs::create_directories(folder() / "conf");
+    WriteBytes(PathOf("conf/good.pdfsearch"),
+               R"({"NumItems": 1, "0": {"CopyFolder": "copies/../matched"}, "ReportFile": "out/r.htm",
+                   "NoMatchRule": {"CopyFolder": "/srv/none"}})");
+    WriteBytes(PathOf("conf/typed.pdfsearch"), R"({"NumItems": 1, "0": {"MatchCase": "yes"}})");
+    WriteBytes(PathOf("conf/broken.pdfsearch"), R"({"NumItems": 1,)");
+    const struct {
+        const char* name;
+        CSettingsFileLoad expected;
+    } cases[] = {
+        {"conf/good.pdfsearch", CSettingsFileLoad::Loaded},
+        {"conf/typed.pdfsearch", CSettingsFileLoad::Unusable},
+        {"conf/broken.pdfsearch", CSettingsFileLoad::Unusable},
+        {"conf/missing.pdfsearch", CSettingsFileLoad::Missing},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        CSearchSettings settings;
+        settings.ReportFile = "/before.htm";
+        EXPECT_EQ(LoadSettingsFile(settings, PathOf(test.name)), test.expected);
+        if (test.expected != CSettingsFileLoad::Loaded) {
+            EXPECT_EQ(settings.ReportFile, "/before.htm");
+            continue;
+        }
+        // Relative paths are read from the file's folder.
+        EXPECT_EQ(settings.ReportFile, PathOf("conf/out/r.htm"));
+        ASSERT_EQ(settings.Rules.size(), 1u);
+        EXPECT_EQ(EncodeUtf8(settings.Rules[0].CopyFolder), PathOf("conf/matched"));
+        EXPECT_EQ(settings.NoMatchRule.CopyFolder, u"/srv/none");
+    }
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ TEST(BatchSequenceTest, WhatIsNotASequenceSaysWhy) {
         const char* json;
         const char* error;
     } cases[] = {
-        {"[1, 2]", "not a sequence file (not a JSON object)"},
+        {"[1, 2]", "not a sequence file (not a JSON object): line 1, column 1: the text does not begin with '{'"},
+        {"{\"Title\": \"x\",\n \"Commands\" {}}",
+         "not a sequence file (not a JSON object): line 2, column 13: expected ':' after the key"},
         {"{\"Title\": \"x\"}", "the sequence has no \"Commands\""},
         {"{\"Commands\": {}}", "the sequence has no commands"},
         {"{\"Commands\": {\"first\": {\"Name\": \"A\"}}}", "\"Commands\" holds \"first\", which is not a numbered command"},

@@ -91,7 +91,22 @@ TEST(CabinetJsonTest, MalformedKeysAndTextAreWrittenAsValidUtf8) {
     const CabinetHandle cabinet = NewCabinet();
     const char16_t loneSurrogate[] = {0xD800};
     x.CabinetPutText(cabinet.get(), "bad\xFF", loneSurrogate, 1);
-    EXPECT_EQ(WriteCabinet(cabinet.get()), "{\n  \"bad\uFFFD\": \"\uFFFD\"\n}\n");
+    EXPECT_EQ(WriteCabinet(cabinet.get()), "{\n  \"bad\\udcff\": \"\uFFFD\"\n}\n");
+}
+
+// A path that is no UTF-8 goes into the file as escapes and comes back as
+// the same bytes.
+TEST(CabinetJsonTest, BytesThatAreNoUtf8SurviveTheFile) {
+    const sdk::ExtraTable& x = Extra();
+    const CabinetHandle cabinet = NewCabinet();
+    x.CabinetPutHostText(cabinet.get(), "ReportFile", "/srv/r\xFF\xC3(\xC3\xA9).htm");
+    const std::string written = WriteCabinet(cabinet.get());
+    EXPECT_EQ(written, "{\n  \"ReportFile\": \"/srv/r\\udcff\\udcc3(\u00E9).htm\"\n}\n");
+    const CabinetHandle read = ReadCabinet(written);
+    ASSERT_NE(read, nullptr);
+    std::string path(64, '\0');
+    path.resize(x.CabinetGetHostText(read.get(), "ReportFile", path.data(), path.size()));
+    EXPECT_EQ(path, "/srv/r\xFF\xC3(\xC3\xA9).htm");
 }
 
 TEST(CabinetJsonTest, DoublesRoundTripExactlyAndStayDoubles) {
@@ -180,8 +195,7 @@ TEST(CabinetJsonTest, NumbersBecomeIntegersOnlyWhenIntegralAndWithin32Bits) {
         {"1e2", sdk::ValueType::Double, 100.0},
         {"1E+2", sdk::ValueType::Double, 100.0},
         {"-1.5e-3", sdk::ValueType::Double, -0.0015},
-        {"1e999", sdk::ValueType::None, 0},
-        {"-1e999", sdk::ValueType::None, 0},
+        {"1e-999", sdk::ValueType::Double, 0.0},
     };
     const sdk::ExtraTable& x = Extra();
     for (const auto& test : cases) {
@@ -194,6 +208,32 @@ TEST(CabinetJsonTest, NumbersBecomeIntegersOnlyWhenIntegralAndWithin32Bits) {
         } else if (test.type == sdk::ValueType::Double) {
             EXPECT_EQ(x.CabinetGetDouble(read.get(), "n", 1), test.value);
         }
+    }
+}
+
+TEST(CabinetJsonTest, WhatIsNotACabinetSaysWhereAndWhy) {
+    const struct {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {"", "line 1, column 1: the text ends too early"},
+        {"[]", "line 1, column 1: the text does not begin with '{'"},
+        {"{\"a\": 1,\n \"b\" 2}", "line 2, column 6: expected ':' after the key"},
+        {"{\"a\": 1\n\n  \"b\": 2}", "line 3, column 3: expected ',' or '}'"},
+        {"{\"\u00e9t\u00e9\": tru}", "line 1, column 9: expected a value"},
+        {"{\"a\": \"x\ty\"}",
+         "line 1, column 9: a control character inside a string (write it as an escape)"},
+        {"{\"a\": \"\\q\"}", "line 1, column 8: an unknown escape in a string"},
+        {"{\"a\": 1e999}", "line 1, column 7: a number too large for a double"},
+        {"{\"a\": -1e999}", "line 1, column 7: a number too large for a double"},
+        {"{\"a\": 1} x", "line 1, column 10: more text after the closing '}'"},
+        {"{\"a\": [1, 2}", "line 1, column 12: expected ',' or ']'"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.json);
+        std::string error;
+        EXPECT_FALSE(ReadCabinetJson(test.json, error).has_value());
+        EXPECT_EQ(error, test.error);
     }
 }
 

@@ -217,34 +217,39 @@ TEST(CabinetTest, TextRoundTripsAsUtf16AndAsHostText) {
     EXPECT_EQ(Text(c, "k"), u"");
 }
 
-TEST(CabinetTest, MalformedTextBecomesReplacementCharacters) {
+// Host text is bytes, paths above all: what is no UTF-8 is kept, one
+// escape per byte, and comes back as it was. Lone surrogates that stand for
+// no byte have no UTF-8 form.
+TEST(CabinetTest, HostTextKeepsBytesThatAreNoUtf8) {
     const sdk::ExtraTable& x = Extra();
     const CabinetHandle cabinet = NewCabinet();
     const struct {
         const char* utf8;
         std::u16string expected;
     } cases[] = {
-        {"\xFF", u"\uFFFD"},
-        {"a\xC3", u"a\uFFFD"},
+        {"\xFF", u"\xDCFF"},
+        {"a\xC3", u"a\xDCC3"},
         {"\xE2\x82"
          "x",
-         u"\uFFFDx"},
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+         u"\xDCE2\xDC82x"},
+        {"\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
         {"\x80"
          "ok",
-         u"\uFFFDok"},
+         u"\xDC80ok"},
+        {"\xEF\xBF\xBD", u"\uFFFD"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.utf8);
         x.CabinetPutHostText(cabinet.get(), "k", test.utf8);
         EXPECT_EQ(Text(cabinet.get(), "k"), test.expected);
+        EXPECT_EQ(HostText(cabinet.get(), "k"), test.utf8);
     }
 
-    const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00};
-    x.CabinetPutText(cabinet.get(), "k", loneSurrogates, 4);
-    EXPECT_EQ(HostText(cabinet.get(), "k"), "a\uFFFDb\uFFFD");
+    const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00, 0xDCFF};
+    x.CabinetPutText(cabinet.get(), "k", loneSurrogates, 5);
+    EXPECT_EQ(HostText(cabinet.get(), "k"), "a\uFFFDb\uFFFD\xFF");
 }
 
 // Getters copy whole characters only, terminate, and never write past size.

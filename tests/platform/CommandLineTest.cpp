@@ -1,9 +1,6 @@
 // The host program as people and scripts use it: lintel batch over files and
 // folders, its exit status, its one-line errors and its summary.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -16,6 +13,7 @@
 #include "platform/host/CabinetJson.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/platform/LintelRun.h"
 #include "tests/platform/ScopedEnvironment.h"
 
 namespace host {
@@ -25,35 +23,8 @@ namespace fs = std::filesystem;
 using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with its output in files of folder.
-Outcome RunLintel(const fs::path& folder, const std::vector<std::string>& arguments) {
-    const std::string out = (folder / "stdout.txt").string();
-    const std::string err = (folder / "stderr.txt").string();
-    std::vector<std::string> all{LINTEL_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr) {
-            ::_exit(127);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int wait = 0;
-    ::waitpid(child, &wait, 0);
-    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, ReadBytes(out), ReadBytes(err)};
-}
+using testing::Outcome;
+using testing::RunLintel;
 
 class CommandLineTest : public ::testing::Test {
 protected:
@@ -75,8 +46,9 @@ protected:
 TEST_F(CommandLineTest, SearchReportOverAFolderSumsUpInOneLine) {
     const Outcome outcome = Run({"batch", "--command", "Search Report", "--terms", "Invoice \\d", "--report",
                                  Path("out/report.htm"), Path("in")});
+    EXPECT_EQ(outcome.status, 2) << "the report's folder is missing";
+    EXPECT_EQ(outcome.out, "") << "nothing was searched";
     fs::create_directories(Path("out"));
-    EXPECT_EQ(outcome.status, 1) << "the report's folder is missing";
 
     const Outcome done = Run({"batch", "--command", "search report", "--terms", "Invoice \\d", "--report",
                               Path("out/report.htm"), Path("in")});
@@ -109,7 +81,7 @@ TEST_F(CommandLineTest, ADamagedPdfNamesTheFileAndTheRunFinishes) {
 TEST_F(CommandLineTest, SavedSequencesAndSettingsFilesRunTheSame) {
     const Outcome saved = Run({"batch", "--command", "Search Report", "--terms-file", Path("terms.txt"),
                                "--save-sequence", Path("seq.json"), Path("in")});
-    EXPECT_EQ(saved.status, 1) << "the terms file is missing";
+    EXPECT_EQ(saved.status, 2) << "the terms file is missing";
     WriteBytes(Path("terms.txt"), "invoice 1\n\ninvoice 3\n");
     const Outcome made = Run({"batch", "--command", "Search Report", "--terms-file", Path("terms.txt"),
                               "--no-regexp", "--match-case", "--report", Path("r.htm"), "--save-sequence",
@@ -161,12 +133,13 @@ TEST_F(CommandLineTest, WhatCannotBeRunSaysWhyInOneLine) {
         {{"batch", "--frobnicate"}, 2, "lintel: unknown option --frobnicate"},
         {{"batch", "--report"}, 2, "lintel: --report needs a value"},
         {{"batch", "--command", "Nothing Like It", "--terms", "a", Path("in")},
-         1,
+         2,
          "lintel: no batch command is called \"Nothing Like It\" (see lintel commands)"},
         {{"batch", "--command", "Search Report", "--settings", Path("bad.pdfsearch"), Path("in")},
-         1,
-         "lintel: " + Path("bad.pdfsearch") + ": not a settings file (not a JSON object)"},
-        {{"batch", "--sequence", Path("in"), Path("in")}, 1, "lintel: " + Path("in") + ": is a folder"},
+         2,
+         "lintel: " + Path("bad.pdfsearch") +
+             ": not a settings file (not a JSON object): line 1, column 1: the text does not begin with '{'"},
+        {{"batch", "--sequence", Path("in"), Path("in")}, 2, "lintel: " + Path("in") + ": is a folder"},
         {{"batch", "--command", "Search Report", "--terms", "a", Path("empty")},
          1,
          "lintel: " + Path("empty") + ": no such file or folder"},

@@ -1,5 +1,6 @@
 // Documents and pages through the model table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <optional>
@@ -39,7 +40,15 @@ struct OpenFailure {
 const OpenFailure kOpenFailures[] = {
     {"missing file", sdk::kErrorFileOpen,
      [](const TempFolder& folder) { return folder.path() / "absent.pdf"; }},
-    {"a folder", sdk::kErrorBadDocument, [](const TempFolder& folder) { return folder.path(); }},
+    // Only regular files are opened: a pipe would block, a device never end.
+    {"a folder", sdk::kErrorFileOpen, [](const TempFolder& folder) { return folder.path(); }},
+    {"a named pipe", sdk::kErrorFileOpen,
+     [](const TempFolder& folder) {
+         const std::filesystem::path pipe = folder.path() / "pipe.pdf";
+         EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+         return pipe;
+     }},
+    {"a device", sdk::kErrorFileOpen, [](const TempFolder&) { return std::filesystem::path("/dev/zero"); }},
     {"empty file", sdk::kErrorBadDocument,
      [](const TempFolder& folder) {
          WriteBytes(folder.path() / "empty.pdf", "");

@@ -1,6 +1,11 @@
 #include "plugin/host/ProcessingLog.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 
 #include <chrono>
 #include <cstdlib>
@@ -197,6 +202,80 @@ TEST_F(ProcessingLogTest, LogWhoseFolderDisappearsLetsTheRunGoOn) {
     FlushLog();
     EXPECT_EQ(NextLogLineNumber(), next + 1000);
     EXPECT_TRUE(StopProcessingLog());
+}
+
+TEST_F(ProcessingLogTest, AValueCannotForgeALine) {
+    const struct {
+        std::string value;
+        std::string written;
+    } cases[] = {
+        {"/in/a\n2: Error : forged.pdf", "/in/a\\n2: Error : forged.pdf"},
+        {"/in/b\r\nc.pdf", "/in/b\\r\\nc.pdf"},
+        {"/in/\x1b[31mred\x7f.pdf", "/in/\\x1b[31mred\\x7f.pdf"},
+        {"/in/tab\there.pdf", "/in/tab\there.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        fs::remove(LogPath());
+        ASSERT_TRUE(StartProcessingLog(LogPath().string(), true));
+        const std::int32_t number = NextLogLineNumber();
+        LogEntry("Processing document", c.value);
+        StopProcessingLog();
+        const std::vector<std::string> lines = Lines(LogPath());
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1], Numbered(number, "Processing document : " + c.written));
+    }
+}
+
+// A second run logging while the first one does gets every line in, whole.
+TEST_F(ProcessingLogTest, ConcurrentRunsKeepEveryLine) {
+    constexpr int kEntries = 100;
+    std::array<int, 2> started{};
+    ASSERT_EQ(::pipe(started.data()), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char go = 0;
+        const bool ready = ::read(started[0], &go, 1) == 1;
+        if (ready && StartProcessingLog(LogPath().string(), true)) {
+            for (int entry = 0; entry < kEntries; ++entry) {
+                LogEntry("Processing document", "second.pdf");
+            }
+            StopProcessingLog();
+        }
+        ::_exit(0);
+    }
+    ASSERT_TRUE(StartProcessingLog(LogPath().string(), true));
+    ASSERT_EQ(::write(started[1], "g", 1), 1);
+    for (int entry = 0; entry < kEntries; ++entry) {
+        LogEntry("Processing document", "first.pdf");
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    StopProcessingLog();
+    ::close(started[0]);
+    ::close(started[1]);
+
+    const std::vector<std::string> lines = Lines(LogPath());
+    EXPECT_EQ(lines.size(), 2u * (kEntries + 2));
+    for (const std::string name : {"first.pdf", "second.pdf"}) {
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.ends_with(": Processing document : " + name);
+                                }),
+                  kEntries)
+            << name;
+    }
+}
+
+TEST_F(ProcessingLogTest, ALogThatCannotBeOpenedIsToldOnce) {
+    const fs::path folder = folder_.path() / "folder";
+    fs::create_directory(folder);
+    EXPECT_FALSE(StartProcessingLog(folder.string(), true));
+    EXPECT_FALSE(StartProcessingLog(folder.string(), true));
+    ASSERT_EQ(notes_.size(), 1u);
+    EXPECT_EQ(notes_[0], "cannot write the processing log " + folder.string() +
+                             " (Is a directory): this run is not logged");
 }
 
 TEST_F(ProcessingLogTest, ViewLogOpensTheFileWithTheDesktop) {

@@ -69,7 +69,7 @@ protected:
         host::BatchSequence sequence;
         sequence.commands.push_back({command, std::move(params)});
         host::BatchRunner runner;
-        EXPECT_EQ(runner.Prepare(sequence), "");
+        EXPECT_EQ(runner.Prepare(sequence), std::vector<std::string>{});
         return runner.Run(Documents(), observer_, nullptr);
     }
 
@@ -137,7 +137,14 @@ TEST_F(BatchCommandTest, FailedActionsAndReportsAreTheDocumentsErrors) {
     rule->Put("CopyFile", true);
     rule->Put("CopyFolder", host::Utf8ToUtf16(Path("no-such-folder")));
 
-    const host::BatchTotals totals = Run("ZOLT_LintelAndCopyCommand", std::move(params));
+    // The report's folder is there when the run starts and goes during it.
+    std::filesystem::create_directory(Path("missing"));
+    host::BatchSequence sequence;
+    sequence.commands.push_back({"ZOLT_LintelAndCopyCommand", std::move(params)});
+    host::BatchRunner runner;
+    ASSERT_EQ(runner.Prepare(sequence), std::vector<std::string>{});
+    std::filesystem::remove(Path("missing"));
+    const host::BatchTotals totals = runner.Run(Documents(), observer_, nullptr);
     EXPECT_EQ(totals.documents, 3);
     EXPECT_EQ(totals.failedDocuments, 3);
     EXPECT_TRUE(totals.reports.empty());
@@ -167,7 +174,7 @@ TEST_F(BatchCommandTest, EveryCommandOfASequenceWorksOnEachDocumentInTurn) {
     rules.Put("EnableLogging", false);
     sequence.commands.push_back({"ZOLT_LintelAndCopyCommand", std::move(rules)});
     host::BatchRunner runner;
-    ASSERT_EQ(runner.Prepare(sequence), "");
+    ASSERT_EQ(runner.Prepare(sequence), std::vector<std::string>{});
     const host::BatchTotals totals = runner.Run(Documents(), observer_, nullptr);
 
     EXPECT_EQ(totals.documents, 3);
@@ -184,14 +191,15 @@ TEST_F(BatchCommandTest, ASequenceNamingAnUnknownCommandIsRefusedBeforeAnyWork) 
     sequence.commands.push_back({"ZOLT_LintelText", host::Cabinet()});
     sequence.commands.push_back({"NoSuchCommand", host::Cabinet()});
     host::BatchRunner runner;
-    EXPECT_EQ(runner.Prepare(sequence), "no command is named \"NoSuchCommand\" (see lintel commands)");
+    EXPECT_EQ(runner.Prepare(sequence),
+              std::vector<std::string>{"no command is named \"NoSuchCommand\" (see lintel commands)"});
 }
 
 TEST_F(BatchCommandTest, ACommandWhoseParametersWereNeverSetFindsNothing) {
     host::BatchSequence sequence;
     sequence.commands.push_back({"ZOLT_LintelAndCopyCommand", host::Cabinet()});
     host::BatchRunner runner;
-    ASSERT_EQ(runner.Prepare(sequence), "");
+    ASSERT_EQ(runner.Prepare(sequence), std::vector<std::string>{});
     const host::BatchTotals totals = runner.Run(Documents(), observer_, nullptr);
     EXPECT_EQ(totals.documents, 3);
     EXPECT_EQ(totals.matches, 0);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 #include "plugin/host/HostCommands.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/processing/RuleActions.h"
+#include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/processing/ScriptTestSupport.h"
 
@@ -110,6 +112,46 @@ TEST_F(JavaScriptCommandTest, InfoChangesReachTheSavedFileOnly) {
     EXPECT_EQ(ReadDocumentInfo(path_, "Keywords"), "");
     // No temporary file is left beside the saved one.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(saved.parent_path()), {}), 1);
+}
+
+TEST_F(JavaScriptCommandTest, SaveAsReplacesOnlyPdfFiles) {
+    namespace fs = std::filesystem;
+    const fs::path notes = folder_.path() / "notes.txt";
+    const fs::path link = folder_.path() / "link.pdf";
+    const fs::path earlier = folder_.path() / "earlier.pdf";
+    {
+        std::ofstream(notes) << "my notes";
+    }
+    fs::create_symlink(notes, link);
+    fs::copy_file(path_, earlier);
+    const struct {
+        const char* what;
+        std::u16string script;
+        std::int16_t status;
+    } cases[] = {
+        {"a text file", u"this.saveAs('notes.txt')", kScriptFailed},
+        {"a link to one", u"this.saveAs('link.pdf')", kScriptFailed},
+        {"a folder", u"this.saveAs('.')", kScriptFailed},
+        {"a PDF saved before", u"this.info.Subject = 'again'; this.saveAs('earlier.pdf')", kScriptDone},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        const ScriptConsole console;
+        EXPECT_EQ(Run(entry.script), entry.status);
+    }
+    EXPECT_EQ(lintel::testing::ReadBytes(notes.string()), "my notes");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadDocumentInfo(earlier, "Subject"), "again");
+}
+
+TEST_F(JavaScriptCommandTest, ScriptsTurnedOffRunNothingAndCountAsDone) {
+    host::ScriptState().enabled = false;
+    const ScriptConsole console;
+    EXPECT_EQ(Run(u"console.println('ran'); this.saveAs('off.pdf')"), kScriptDone);
+    EXPECT_EQ(Run(u"throw new Error('ran')"), kScriptDone);
+    EXPECT_EQ(host::ScriptState().skipped, 2);
+    EXPECT_TRUE(console.lines().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "off.pdf"));
 }
 
 TEST_F(JavaScriptCommandTest, RunawayScriptsAreStoppedAndTheHostCarriesOn) {

@@ -244,6 +244,31 @@ TEST_F(RuleActionsTest, ACopyThatCannotBeMadeIsAnErrorAndLosesNothing) {
     EXPECT_TRUE(fs::is_empty(readOnly));
 }
 
+TEST_F(RuleActionsTest, ACopyNeverFollowsALinkNorReplacesWhatIsThere) {
+    const fs::path elsewhere = folder_.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    // What the copy's own name would be is taken by links: one dangling into
+    // another folder, one pointing at a file there.
+    fs::create_symlink(elsewhere / "planted.pdf", out() / "source.pdf");
+    fs::create_symlink(elsewhere / "kept.txt", out() / "source (1).pdf");
+    {
+        std::ofstream(elsewhere / "kept.txt") << "not to be touched";
+    }
+    const CAcrobatDoc& document = Document("source.pdf");
+    CTextSearchRule rule = Rule(u"report");
+    rule.CopyFile = true;
+    rule.CopyFolder = DecodeUtf8(out().string());
+    ApplyRuleActions(settings_, rule, document, document.Path());
+
+    EXPECT_TRUE(settings_.Errors.empty());
+    const fs::path copy = out() / "source (2).pdf";
+    EXPECT_EQ(rule.FilesCopied, (std::vector<std::string>{document.Path(), copy.string()}));
+    EXPECT_FALSE(fs::is_symlink(copy));
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(document.Path()));
+    EXPECT_FALSE(fs::exists(elsewhere / "planted.pdf"));
+    EXPECT_EQ(ReadBytes(elsewhere / "kept.txt"), "not to be touched");
+}
+
 TEST_F(RuleActionsTest, ARuleWithoutActionsOnlyRecordsTheDocument) {
     const CAcrobatDoc& document = Document("none.pdf");
     CTextSearchRule rule = Rule(u"x");

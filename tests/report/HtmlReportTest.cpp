@@ -4,25 +4,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/Host.h"
 #include "plugin/host/HostServices.h"
+#include "plugin/report/FileLock.h"
 #include "plugin/report/HtmlEscape.h"
 #include "plugin/report/HtmlReportWriter.h"
 #include "plugin/report/ReportHeader.h"
 #include "plugin/report/Utf8Codec.h"
+#include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
-#include "tests/fixtures/FileBytes.h"
 
 namespace lintel {
 namespace {
@@ -356,14 +366,197 @@ TEST_F(HtmlReportTest, AppendedSectionsShareOneHeadAndClosingText) {
     EXPECT_EQ(section, 3u);
 }
 
-TEST_F(HtmlReportTest, AppendingToAFileTooShortForAReportStartsANewOne) {
+TEST_F(HtmlReportTest, AppendsOnlyToItsOwnReports) {
     const fs::path path = folder_.path() / "report.htm";
-    WriteBytes(path, "short");
     CSearchSettings settings = RunBlock(path);
+    settings.OverwriteReport = true;
+    std::string ours = Written(settings);
+    std::string crlf = ours;
+    ReplaceAll(crlf, "\n", "\r\n");
+    const struct {
+        std::string name;
+        std::optional<std::string> bytes;  // nothing: no file
+        bool appendable;
+    } cases[] = {
+        {"missing", std::nullopt, true},
+        {"empty", "", true},
+        {"ours", ours, true},
+        {"too short", "short", false},
+        {"foreign page", "<html><body><p>My notes</p></body></html>\n", false},
+        {"ours saved with CR LF ends", crlf, false},
+        {"ours with a line added", ours + "\n", false},
+    };
     settings.AppendReport = true;
+    settings.OverwriteReport = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        if (c.bytes) {
+            WriteBytes(path, *c.bytes);
+        }
+        const std::optional<std::string> why = WhyReportCannotBeAppended(path.string());
+        EXPECT_EQ(!why.has_value(), c.appendable) << why.value_or("");
+        EXPECT_EQ(WriteReport(settings, chosen_), c.appendable);
+        const std::string after = ReadBytes(path);
+        if (c.appendable) {
+            EXPECT_TRUE(after.ends_with(kClosing));
+            EXPECT_EQ(Count(after, "<html>"), 1u);
+            EXPECT_EQ(Count(after, "Processing Summary"), c.bytes && !c.bytes->empty() ? 2u : 1u);
+        } else {
+            EXPECT_EQ(after, *c.bytes);
+            EXPECT_NE(why.value_or("").find(path.string()), std::string::npos);
+        }
+        EXPECT_EQ(Names(folder_.path()), std::set<std::string>{"report.htm"});
+    }
+    const fs::path folder = folder_.path() / "folder.htm";
+    fs::create_directory(folder);
+    EXPECT_TRUE(WhyReportCannotBeAppended(folder.string()).has_value());
+}
+
+TEST_F(HtmlReportTest, AppendingGrowsTheReportInPlace) {
+    const fs::path path = folder_.path() / "report.htm";
+    CSearchSettings settings = RunBlock(path);
+    const std::string earlier = Written(settings);
+    // Another name for the same file sees the section: the report was not
+    // copied and replaced.
+    const fs::path link = folder_.path() / "link.htm";
+    fs::create_hard_link(path, link);
+    settings.AppendReport = true;
+    settings.OverwriteReport = false;
+    const std::string appended = Written(settings);
+    EXPECT_EQ(ReadBytes(link), appended);
+    EXPECT_TRUE(appended.starts_with(earlier.substr(0, earlier.size() - kClosing.size()) + "<hr />\n<h1>"));
+    EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"link.htm", "report.htm"}));
+}
+
+// A run killed part-way through appending (here by the file size limit,
+// whose signal ends the process) leaves the report and its CSV file for the
+// next run to cut back; that run's section and rows follow the earlier ones
+// as if the killed run had never been.
+TEST_F(HtmlReportTest, AppendKilledHalfWayIsCutBackByTheNextRun) {
+    const fs::path path = folder_.path() / "report.htm";
+    CSearchSettings settings = RunBlock(path);
+    settings.CreateCSV = true;
+    const std::string earlier = Written(settings);
+    const std::string earlierCsv = ReadBytes(folder_.path() / "report.csv");
+    settings.AppendReport = true;
+    settings.OverwriteReport = false;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{earlier.size() + 100, earlier.size() + 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string ignored;
+        WriteReport(settings, ignored);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_NE(ReadBytes(path), earlier) << "the killed run had begun its section";
+
+    EXPECT_FALSE(WhyReportCannotBeAppended(path.string()).has_value());
+    const std::string appended = Written(settings);
+    EXPECT_TRUE(appended.starts_with(earlier.substr(0, earlier.size() - kClosing.size()) + "<hr />\n<h1>"));
+    EXPECT_EQ(Count(appended, "Processing Summary"), 2u);
+    const std::string csv = ReadBytes(folder_.path() / "report.csv");
+    EXPECT_EQ(csv, earlierCsv + earlierCsv.substr(earlierCsv.find("\r\n") + 2));
+    EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
+}
+
+// The CSV rows and the report section of a document are written together or
+// not at all: whichever fails, both files stay as they were.
+TEST_F(HtmlReportTest, ReportAndCsvAreWrittenTogetherOrNotAtAll) {
+    const fs::path path = folder_.path() / "report.htm";
+    const fs::path csvPath = folder_.path() / "report.csv";
+    CSearchSettings settings = RunBlock(path);
+    settings.CreateCSV = true;
+    const std::string earlier = Written(settings);
+    const std::string earlierCsv = ReadBytes(csvPath);
+    ASSERT_LT(earlierCsv.size() + 100, earlier.size());
+    settings.AppendReport = true;
+    settings.OverwriteReport = false;
+    const struct {
+        std::string failing;
+        std::size_t limit;
+    } cases[] = {
+        {"the CSV rows", earlierCsv.size() + 10},
+        {"the report, after the CSV rows", earlier.size() + 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        std::string chosen;
+        {
+            const host::testing::FileSizeLimit lowered(c.limit);
+            EXPECT_FALSE(WriteReport(settings, chosen));
+        }
+        EXPECT_EQ(ReadBytes(path), earlier);
+        EXPECT_EQ(ReadBytes(csvPath), earlierCsv);
+        EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
+    }
+}
+
+TEST_F(HtmlReportTest, CsvThatCannotBeWrittenIsAFailureWithTheReason) {
+    const fs::path path = folder_.path() / "report.htm";
+    fs::create_directory(folder_.path() / "report.csv");
+    CSearchSettings settings = RunBlock(path);
+    settings.CreateCSV = true;
+    const CReportResult result = WriteReportFiles(settings);
+    EXPECT_EQ(result.failure,
+              (folder_.path() / "report.csv").string() + ": cannot be written (Is a directory)");
+    EXPECT_FALSE(fs::exists(path)) << "the report is not written without its CSV file";
+}
+
+// A run that finds the report locked by another waits for it, says so once,
+// and then writes its section.
+TEST_F(HtmlReportTest, ASecondWriterWaitsForTheLockAndSaysSo) {
+    const fs::path path = folder_.path() / "report.htm";
+    CSearchSettings settings = RunBlock(path);
+    const std::string earlier = Written(settings);
+    settings.AppendReport = true;
+    settings.OverwriteReport = false;
+
+    std::mutex guard;
+    std::vector<std::string> notes;
+    host::ViewerState().alertNote = [&](const std::string& text) {
+        const std::lock_guard<std::mutex> lock(guard);
+        notes.push_back(text);
+    };
+    int error = 0;
+    std::optional<CFileLock> held = CFileLock::Acquire(path, false, error);
+    ASSERT_TRUE(held.has_value()) << error;
+    std::atomic<bool> written{false};
+    std::thread second([&] {
+        std::string chosen;
+        written = WriteReport(settings, chosen);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(ReadBytes(path), earlier);
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        EXPECT_EQ(notes,
+                  std::vector<std::string>{"waiting for another run to finish writing " + path.string()});
+    }
+    held.reset();
+    second.join();
+    host::ViewerState().alertNote = nullptr;
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Count(ReadBytes(path), "Processing Summary"), 2u);
+    EXPECT_EQ(notes.size(), 1u);
+}
+
+TEST_F(HtmlReportTest, QuotesInAFileNameStayInsideTheLink) {
+    CSearchSettings settings = RunBlock(folder_.path() / "report.htm");
+    settings.Rules = {Rule(u"r", u"x")};
+    settings.Rules[0].Results = {Match(0, u"x", u"/docs/a\"onmouseover=\"alert(1).pdf")};
     const std::string bytes = Written(settings);
-    EXPECT_TRUE(bytes.starts_with(std::string(kBom) + "<html>\n<head>\n"));
-    EXPECT_EQ(Count(bytes, "<h1>"), 1u);
+    EXPECT_NE(bytes.find("<a href=\"file:///docs/a%22onmouseover%3d%22alert(1).pdf#page=1\">"),
+              std::string::npos);
+    const std::regex href(R"(href="([^"]*)\")");
+    for (const std::string& link : Matches(bytes, href)) {
+        EXPECT_TRUE(link.starts_with("#") || link.ends_with("#page=1")) << link;
+    }
 }
 
 TEST_F(HtmlReportTest, FrequenciesAreOrderedByUtf16CodeUnits) {

@@ -1,0 +1,48 @@
+// Runs the host program `lintel` as a person would from a shell: its own
+// process, standard output and error caught in files, the exit status.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/FileBytes.h"
+
+namespace host::testing {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with its output in files of folder.
+inline Outcome RunLintel(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+    const std::string out = (folder / "stdout.txt").string();
+    const std::string err = (folder / "stderr.txt").string();
+    std::vector<std::string> all{LINTEL_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr) {
+            ::_exit(127);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int wait = 0;
+    ::waitpid(child, &wait, 0);
+    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, lintel::testing::ReadBytes(out),
+            lintel::testing::ReadBytes(err)};
+}
+
+}  // namespace host::testing

@@ -1,0 +1,193 @@
+// What lintel batch does with the report and its CSV file when runs share
+// them, when a run's report mode meets many documents, and when a file in
+// the report's place is not one to write.
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/TempFolder.h"
+#include "tests/platform/LintelRun.h"
+#include "tests/platform/ScopedEnvironment.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using lintel::testing::ReadBytes;
+using lintel::testing::WriteBytes;
+
+using testing::Outcome;
+using testing::RunLintel;
+
+std::size_t Count(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class ReportSafetyTest : public ::testing::Test {
+protected:
+    static constexpr int kDocuments = 3;
+
+    void SetUp() override {
+        environment_.Set("XDG_CONFIG_HOME", Path("config"));
+        environment_.Set("HOME", folder_.path().string());
+        for (int index = 1; index <= kDocuments; ++index) {
+            folder_.WriteLines("in/" + std::to_string(index) + ".pdf", {"Invoice " + std::to_string(index)});
+        }
+        fs::create_directories(Path("out"));
+    }
+
+    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
+
+    Outcome SearchReport(const std::string& report, const std::string& input) const {
+        return RunLintel(folder_.path(), {"batch", "--command", "Search Report", "--terms", "Invoice \\d",
+                                          "--report", report, input});
+    }
+
+    // A settings file for "Search and Copy Files" with one rule and the
+    // report mode given.
+    std::string Settings(const std::string& name, bool append, bool overwrite) const {
+        const std::string path = Path(name);
+        WriteBytes(path, R"({"NumItems": 1, "0": {"Description": "Invoices", "RegExp": "Invoice \\d",)"
+                         R"( "UseRegExp": true}, "ReportFile": ")" +
+                             Path("out/report.htm") + R"(", "AppendReport": )" + (append ? "true" : "false") +
+                             R"(, "OverwriteReport": )" + (overwrite ? "true" : "false") +
+                             R"(, "CreateReport": true, "CreateCSV": true, "EnableLogging": false})");
+        return path;
+    }
+
+    fixtures::TempFolder folder_;
+    testing::ScopedEnvironment environment_;
+};
+
+// The report mode applies to the run: the first document overwrites, or
+// starts a new numbered report, and the others of the run append to it.
+TEST_F(ReportSafetyTest, OneRunOneReportWhateverTheMode) {
+    const struct {
+        std::string mode;
+        bool overwrite;
+        std::string written;
+        std::string csv;
+    } cases[] = {
+        {"overwrite", true, "report.htm", "report.csv"},
+        {"new numbered report", false, "report (1).htm", "report (1).csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(Path("out"));
+        fs::create_directories(Path("out"));
+        WriteBytes(Path("out/report.htm"), "earlier report");
+        const Outcome outcome =
+            RunLintel(folder_.path(), {"batch", "--command", "Search and Copy Files", "--settings",
+                                       Settings("rules.pdfsearch", false, c.overwrite), Path("in")});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const std::string report = ReadBytes(Path("out/" + c.written));
+        EXPECT_EQ(Count(report, "Processing Summary"), std::size_t{kDocuments});
+        EXPECT_EQ(Count(report, "<html>"), 1u);
+        for (int index = 1; index <= kDocuments; ++index) {
+            EXPECT_NE(report.find("Invoice " + std::to_string(index)), std::string::npos) << index;
+        }
+        const std::string csv = ReadBytes(Path("out/" + c.csv));
+        EXPECT_EQ(Count(csv, "\r\n"), std::size_t{kDocuments} + 1) << "a header and one row per match";
+        std::set<std::string> expected = {c.written, c.csv};
+        if (!c.overwrite) {
+            expected.insert("report.htm");
+            EXPECT_EQ(ReadBytes(Path("out/report.htm")), "earlier report");
+        }
+        EXPECT_EQ(Names(Path("out")), expected);
+    }
+}
+
+// Three runs at once on one report: every section and every row is kept.
+TEST_F(ReportSafetyTest, ConcurrentRunsKeepEverySection) {
+    constexpr int kRuns = 3;
+    constexpr int kPerRun = 12;
+    for (int run = 0; run < kRuns; ++run) {
+        for (int index = 0; index < kPerRun; ++index) {
+            folder_.WriteLines("runs/" + std::to_string(run) + "/" + std::to_string(index) + ".pdf",
+                               {"Invoice " + std::to_string(index)});
+        }
+        fs::create_directories(Path("output" + std::to_string(run)));
+    }
+    std::vector<Outcome> outcomes(kRuns);
+    std::vector<std::thread> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        runs.emplace_back([&, run] {
+            outcomes[run] =
+                RunLintel(Path("output" + std::to_string(run)),
+                          {"batch", "--command", "Search Report", "--terms", "Invoice \\d", "--report",
+                           Path("out/shared.htm"), Path("runs/" + std::to_string(run))});
+        });
+    }
+    for (std::thread& run : runs) {
+        run.join();
+    }
+    for (const Outcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+    }
+    const std::string report = ReadBytes(Path("out/shared.htm"));
+    EXPECT_EQ(Count(report, "Processing Summary"), std::size_t{kRuns * kPerRun});
+    EXPECT_EQ(Count(report, "<html>"), 1u);
+    EXPECT_TRUE(report.ends_with("\n</body>\n</html>\n"));
+    EXPECT_EQ(Count(ReadBytes(Path("out/shared.csv")), "Invoice "), std::size_t{kRuns * kPerRun});
+    EXPECT_EQ(Names(Path("out")), (std::set<std::string>{"shared.csv", "shared.htm"}));
+}
+
+TEST_F(ReportSafetyTest, AFileThatIsNoReportOfOursIsLeftAsItIs) {
+    const std::string notes = "<html><body><p>My notes</p>\r\n</body>\r\n</html>\r\n";
+    WriteBytes(Path("out/notes.htm"), notes);
+    const Outcome outcome = SearchReport(Path("out/notes.htm"), Path("in"));
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.err.find(Path("out/notes.htm")), std::string::npos) << outcome.err;
+    EXPECT_EQ(ReadBytes(Path("out/notes.htm")), notes);
+}
+
+TEST_F(ReportSafetyTest, ACsvFileThatCannotBeWrittenIsAnErrorWithTheReason) {
+    const struct {
+        std::string what;
+        std::function<void(const fs::path&)> make;
+        std::string reason;  // empty: whatever the check before the run says
+    } cases[] = {
+        {"a folder", [](const fs::path& csv) { fs::create_directories(csv); }, ""},
+        {"a link to a missing folder",
+         [this](const fs::path& csv) { fs::create_symlink(Path("missing/report.csv"), csv); },
+         ": cannot be written (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("out"));
+        fs::create_directories(Path("out"));
+        c.make(Path("out/report.csv"));
+        const Outcome outcome = SearchReport(Path("out/report.htm"), Path("in"));
+        EXPECT_NE(outcome.err.find(Path("out/report.csv") + c.reason), std::string::npos) << outcome.err;
+        if (c.reason.empty()) {
+            EXPECT_NE(outcome.status, 0);
+        } else {
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(Names(Path("out")), std::set<std::string>{"report.csv"})
+                << "no report without its CSV file";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace host
