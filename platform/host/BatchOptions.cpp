@@ -93,7 +93,8 @@ DocumentDeadline::Seconds DocumentTimeout(const std::string& text) {
     double seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds < 0) {
-        throw UsageError("--document-timeout needs a number of seconds (0 for no limit), not \"" + text + "\"");
+        throw UsageError("--document-timeout needs a number of seconds (0 for no limit), not \"" + text +
+                         "\"");
     }
     return DocumentDeadline::Seconds(seconds);
 }

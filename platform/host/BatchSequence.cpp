@@ -38,7 +38,8 @@ const Cabinet* CabinetAt(const Cabinet& cabinet, std::string_view key) {
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -51,7 +52,7 @@ DocumentResult*& ReportingTo() {
 void ReportCommandError(sdk::Command, std::int32_t, std::int32_t, const char* message) {
     if (ReportingTo() != nullptr) {
         ReportingTo()->errors.emplace_back(message != nullptr && *message != '\0' ? message
-                                                                                 : "the command failed");
+                                                                                  : "the command failed");
     }
 }
 
@@ -193,7 +194,8 @@ std::vector<std::string> BatchRunner::Prepare(const BatchSequence& sequence) {
         ReportingTo() = nullptr;
         if (status == sdk::CommandStatus::Error) {
             if (refusal.errors.empty()) {
-                refusal.errors.push_back("the command \"" + CommandTitle(command) + "\" refused its parameters");
+                refusal.errors.push_back("the command \"" + CommandTitle(command) +
+                                         "\" refused its parameters");
             }
             return refusal.errors;
         }
@@ -201,8 +203,8 @@ std::vector<std::string> BatchRunner::Prepare(const BatchSequence& sequence) {
     return {};
 }
 
-void BatchRunner::RunCommand(sdk::Command command, sdk::Document document, const sdk::ProgressMonitor* monitor,
-                             DocumentResult& result) {
+void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
+                             const sdk::ProgressMonitor* monitor, DocumentResult& result) {
     command->document = document;
     command->monitor = monitor;
     command->uiPolicy = sdk::CommandUIPolicy::Silent;
@@ -223,19 +225,28 @@ void BatchRunner::RunCommand(sdk::Command command, sdk::Document document, const
             result.matches += *matches;
         }
         const std::string report = TextOf(*results, "ReportFile");
-        const bool* reportFailed = results->Get<bool>("ReportFailed");
-        if (reportFailed != nullptr && *reportFailed) {
-            result.errors.push_back((report.empty() ? std::string("the report") : report) +
-                                    ": the report could not be written");
-        } else if (!report.empty()) {
-            AddOnce(result.reports, report);
-        }
+        const std::size_t before = result.errors.size();
         if (const Cabinet* errors = CabinetAt(*results, "Errors")) {
             for (const Cabinet::Entry& entry : errors->entries()) {
                 if (const auto* text = std::get_if<std::u16string>(&entry.value)) {
                     result.errors.push_back(Utf16ToUtf8(*text));
                 }
             }
+        }
+        const bool* reportFailed = results->Get<bool>("ReportFailed");
+        if (reportFailed != nullptr && *reportFailed) {
+            // Said once: the command's own line, with its reason, wins.
+            const bool told =
+                std::any_of(result.errors.begin() + static_cast<std::ptrdiff_t>(before), result.errors.end(),
+                            [&](const std::string& error) {
+                                return !report.empty() && error.find(report) != std::string::npos;
+                            });
+            if (!told) {
+                result.errors.push_back((report.empty() ? std::string("the report") : report) +
+                                        ": the report could not be written");
+            }
+        } else if (!report.empty()) {
+            AddOnce(result.reports, report);
         }
         command->cabinets.Remove(kResultsCabinet);
     }

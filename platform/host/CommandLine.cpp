@@ -111,14 +111,20 @@ public:
     explicit CommandLineObserver(TerminalProgress& progress) : progress_(progress) {}
 
     void DocumentStarted(std::size_t index, std::size_t total, const std::string& path) override {
-        progress_.Show(static_cast<std::int64_t>(index), static_cast<std::int64_t>(total), fs::path(path).filename().string(),
-                       Plural(matches_, "match", "matches"));
+        progress_.Show(static_cast<std::int64_t>(index), static_cast<std::int64_t>(total),
+                       fs::path(path).filename().string(), Plural(matches_, "match", "matches"));
     }
 
     void DocumentFinished(const DocumentResult& result) override {
         matches_ += result.matches;
-        for (const std::string& error : result.errors) {
-            progress_.PrintLine("lintel: " + OneLine(result.path) + ": " + error);
+        // The line begins with the document, so the name that a message
+        // ends with for the report is not said twice.
+        const std::string ofDocument = ", document: " + result.path;
+        for (std::string_view error : result.errors) {
+            if (error.ends_with(ofDocument)) {
+                error.remove_suffix(ofDocument.size());
+            }
+            progress_.PrintLine("lintel: " + OneLine(result.path) + ": " + std::string(error));
         }
     }
 
@@ -128,8 +134,8 @@ private:
 };
 
 std::string Summary(const BatchTotals& totals) {
-    std::string line = Plural(totals.documents, "document", "documents") + ", " +
-                       Plural(totals.matches, "match", "matches");
+    std::string line =
+        Plural(totals.documents, "document", "documents") + ", " + Plural(totals.matches, "match", "matches");
     if (totals.failedDocuments > 0) {
         line += ", " + Plural(totals.failedDocuments, "document", "documents") + " with errors";
     }
@@ -174,7 +180,7 @@ int RunBatch(const BatchOptions& options) {
     BatchRunner runner;
     runner.SetDocumentTimeLimit(options.documentTimeout);
     if (const std::vector<std::string> problems = runner.Prepare(*sequence); !problems.empty()) {
-        const std::string source = !options.settingsFile.empty() ? options.settingsFile + ": "
+        const std::string source = !options.settingsFile.empty()   ? options.settingsFile + ": "
                                    : !options.sequenceFile.empty() ? options.sequenceFile + ": "
                                                                    : std::string();
         for (const std::string& problem : problems) {

@@ -27,14 +27,14 @@ std::string DescribeSeconds(DocumentDeadline::Seconds limit) {
     return std::string(text) + (limit.count() == 1 ? " second" : " seconds");
 }
 
-DocumentDeadline::DocumentDeadline(Seconds limit)
-    : previous_(Armed().at), previousReason_(Armed().reason) {
+DocumentDeadline::DocumentDeadline(Seconds limit) : previous_(Armed().at), previousReason_(Armed().reason) {
     // Beyond a few decades the clock's range ends; such a limit is no limit.
     constexpr double kLongestLimit = 1e9;
     if (limit.count() > 0 && limit.count() < kLongestLimit) {
         Armed().at = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
-        Armed().reason = "the document took longer than the " + DescribeSeconds(limit) + " allowed for one document";
+        Armed().reason =
+            "the document took longer than the " + DescribeSeconds(limit) + " allowed for one document";
     } else {
         Armed().at.reset();
     }

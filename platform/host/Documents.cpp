@@ -64,7 +64,8 @@ bool IsPageTreeNode(fz_context* ctx, pdf_obj* kid) noexcept {
     if (type != nullptr) {
         return pdf_name_eq(ctx, type, PDF_NAME(Pages)) != 0;
     }
-    return pdf_dict_get(ctx, kid, PDF_NAME(Kids)) != nullptr && pdf_dict_get(ctx, kid, PDF_NAME(MediaBox)) == nullptr;
+    return pdf_dict_get(ctx, kid, PDF_NAME(Kids)) != nullptr &&
+           pdf_dict_get(ctx, kid, PDF_NAME(MediaBox)) == nullptr;
 }
 
 // The leaves under the tree's root. Every other kid is a page, also one the
@@ -126,9 +127,10 @@ PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), document_(O
     // billion pages must not keep a search going for hours. A file whose
     // tree cannot be read fails here rather than on its first page.
     PageTreeWalk walk;
-    const std::int64_t leaves =
-        Guarded([&]() noexcept { return CountPageTreeLeaves(document_.get(), walk); }, sdk::kErrorBadDocument);
-    pageCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(leaves, std::numeric_limits<std::int32_t>::max()));
+    const std::int64_t leaves = Guarded([&]() noexcept { return CountPageTreeLeaves(document_.get(), walk); },
+                                        sdk::kErrorBadDocument);
+    pageCount_ =
+        static_cast<std::int32_t>(std::min<std::int64_t>(leaves, std::numeric_limits<std::int32_t>::max()));
 }
 
 PdfDocument::~PdfDocument() {

@@ -90,9 +90,9 @@ void CheckPagePresent(pdf_obj* page) {
     if (!isPage) {
         throw sdk::HostError(sdk::kErrorBadPage, "the page is missing from the file");
     }
-    const bool present = Guarded(
-        [&]() noexcept { return ContentsPresent(ctx, pdf_dict_get(ctx, page, PDF_NAME(Contents))); },
-        sdk::kErrorBadPage);
+    const bool present =
+        Guarded([&]() noexcept { return ContentsPresent(ctx, pdf_dict_get(ctx, page, PDF_NAME(Contents))); },
+                sdk::kErrorBadPage);
     if (!present) {
         throw sdk::HostError(sdk::kErrorBadPage, "its content stream is missing from the file");
     }

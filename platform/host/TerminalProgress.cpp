@@ -50,10 +50,10 @@ std::string RenderProgressLine(std::int64_t done, std::int64_t total, std::strin
     const std::int64_t shownTotal = std::max<std::int64_t>(total, 0);
     const std::int64_t shownDone = std::clamp<std::int64_t>(done, 0, shownTotal);
     const double part = shownDone < shownTotal ? std::clamp(partDone, 0.0, 1.0) : 0.0;
-    const std::size_t filled =
-        shownTotal == 0 ? 0
-                        : static_cast<std::size_t>((static_cast<double>(shownDone) + part) * kBarCells /
-                                                   static_cast<double>(shownTotal));
+    const std::size_t filled = shownTotal == 0
+                                   ? 0
+                                   : static_cast<std::size_t>((static_cast<double>(shownDone) + part) *
+                                                              kBarCells / static_cast<double>(shownTotal));
     const std::int64_t counted = name.empty() ? shownDone : std::min(shownDone + 1, shownTotal);
     std::string line(1, '[');
     line.append(filled, '#').append(kBarCells - filled, '-');
@@ -79,8 +79,7 @@ std::string RenderProgressLine(std::int64_t done, std::int64_t total, std::strin
     return line + tail;
 }
 
-TerminalProgress::TerminalProgress(std::FILE* stream)
-    : TerminalProgress(stream, TerminalWidth(stream)) {
+TerminalProgress::TerminalProgress(std::FILE* stream) : TerminalProgress(stream, TerminalWidth(stream)) {
     active_ = ::isatty(::fileno(stream)) != 0;
 }
 
@@ -144,9 +143,9 @@ void TerminalProgress::Redraw() {
     }
     const bool inner = nested_ > 0;
     const std::string& detail = inner && !inner_.text.empty() ? inner_.text : detail_;
-    const double partDone = inner && inner_.total > 0 ? static_cast<double>(inner_.done) /
-                                                            static_cast<double>(inner_.total)
-                                                      : 0.0;
+    const double partDone = inner && inner_.total > 0
+                                ? static_cast<double>(inner_.done) / static_cast<double>(inner_.total)
+                                : 0.0;
     // The width leaves the last column free: a full line would wrap on some terminals.
     std::string line = RenderProgressLine(outer_.done, outer_.total, OneLine(outer_.text), OneLine(detail),
                                           width_ > 1 ? width_ - 1 : 1, partDone);

@@ -48,7 +48,8 @@ std::uint32_t CaseOption(CRegularExpression::Case mode) {
 // letters, marks and digits of every script as word characters. Property escapes need only UTF
 // mode, so \w, \d and \b inside the user's own pattern stay ASCII.
 constexpr std::u16string_view kWordBoundary =
-    u"(?:(?<=[\\p{L}\\p{M}\\p{N}_])(?![\\p{L}\\p{M}\\p{N}_])|(?<![\\p{L}\\p{M}\\p{N}_])(?=[\\p{L}\\p{M}\\p{N}_]))";
+    u"(?:(?<=[\\p{L}\\p{M}\\p{N}_])(?![\\p{L}\\p{M}\\p{N}_])|(?<![\\p{L}\\p{M}\\p{N}_])(?=[\\p{L}\\p{M}\\p{N}"
+    u"_]))";
 
 bool IsResourceLimit(int rc) {
     return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||

@@ -65,19 +65,22 @@ void CSearchProblems::MatchLimitReached(const CTextSearchRule& rule, std::int32_
     AddPage(EntryFor(limits_, RuleName(rule), &LimitHit::rule).pages, pageIndex);
 }
 
-void CSearchProblems::RangeUnresolved(const CTextSearchRule& rule, const std::vector<std::string>& references) {
+void CSearchProblems::RangeUnresolved(const CTextSearchRule& rule,
+                                      const std::vector<std::string>& references) {
     std::string named;
     for (const std::string& reference : references) {
         named += (named.empty() ? "\"" : " and \"") + reference + "\"";
     }
     if (references.empty()) {
-        ranges_.push_back("warning: rule " + RuleName(rule) +
-                          ": its page range does not resolve in this document, so the rule searched none of its pages");
+        ranges_.push_back(
+            "warning: rule " + RuleName(rule) +
+            ": its page range does not resolve in this document, so the rule searched none of its pages");
         return;
     }
     const bool several = references.size() > 1;
-    ranges_.push_back("warning: rule " + RuleName(rule) + (several ? ": the page references " : ": the page reference ") +
-                      named + (several ? " name" : " names") +
+    ranges_.push_back("warning: rule " + RuleName(rule) +
+                      (several ? ": the page references " : ": the page reference ") + named +
+                      (several ? " name" : " names") +
                       " no page of this document, so the rule searched none of its pages");
 }
 

@@ -229,21 +229,21 @@ private:
 
     void CheckKeys(const CCabinetRef& cabinet, const CRecordSpec& record, const std::string& owner,
                    const std::string& within) {
-        for (const CKeySpec& spec : record.keys) {
-            const sdk::ValueType type = cabinet.TypeOf(spec.key);
+        for (const CKeySpec& entry : record.keys) {
+            const sdk::ValueType type = cabinet.TypeOf(entry.key);
             if (type == sdk::ValueType::None) {
                 continue;
             }
-            if (!Fits(spec.kind, type)) {
-                problems_.push_back(owner + Quoted(spec.key) + within + " should be " + Expected(spec.kind) +
-                                    ", not " + ShownValue(cabinet, spec.key));
+            if (!Fits(entry.kind, type)) {
+                problems_.push_back(owner + Quoted(entry.key) + within + " should be " +
+                                    Expected(entry.kind) + ", not " + ShownValue(cabinet, entry.key));
                 continue;
             }
-            if (spec.record == &kRule) {
-                CheckKeys(cabinet.GetCabinet(spec.key), kRule, owner + Quoted(spec.key) + ": ", within);
-            } else if (spec.record != nullptr) {
-                CheckKeys(cabinet.GetCabinet(spec.key), *spec.record, owner,
-                          " in " + Quoted(spec.key) + within);
+            if (entry.record == &kRule) {
+                CheckKeys(cabinet.GetCabinet(entry.key), kRule, owner + Quoted(entry.key) + ": ", within);
+            } else if (entry.record != nullptr) {
+                CheckKeys(cabinet.GetCabinet(entry.key), *entry.record, owner,
+                          " in " + Quoted(entry.key) + within);
             }
         }
         if (&record == &kPageRange) {

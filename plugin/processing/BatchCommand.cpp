@@ -67,7 +67,8 @@ void RegisterCommandsProc(const sdk::CommandHandler* handler) {
 void CreatedProc(const sdk::CommandHandler* handler, sdk::Command created) {
     GuardedVoid(handler, [created](CBatchCommand& command) { command.Created(created); });
 }
-sdk::CommandStatus SetParamsProc(const sdk::CommandHandler* handler, sdk::Command target, sdk::Cabinet params) {
+sdk::CommandStatus SetParamsProc(const sdk::CommandHandler* handler, sdk::Command target,
+                                 sdk::Cabinet params) {
     return Guarded(handler, kFailed,
                    [&](CBatchCommand& command) { return command.SetParams(target, CCabinetRef(params)); });
 }
@@ -89,8 +90,9 @@ sdk::CommandStatus CancelProc(const sdk::CommandHandler* handler, sdk::Command t
     });
 }
 sdk::CommandStatus ResetProc(const sdk::CommandHandler* handler, sdk::Command target) {
-    return Guarded(handler, kFailed,
-                   [target](CBatchCommand& command) { return command.Stop(target, sdk::CommandStatus::Ready); });
+    return Guarded(handler, kFailed, [target](CBatchCommand& command) {
+        return command.Stop(target, sdk::CommandStatus::Ready);
+    });
 }
 
 // Puts back the cursor remembered in the run state, if any.
@@ -426,9 +428,9 @@ std::vector<std::string> CBatchCommandSearchAndCopy::ValidateParams(const CCabin
 }
 
 CDocumentOutcome CBatchCommandSearchAndCopy::ProcessDocumentWithParams(sdk::Document document,
-                                                                      const CCabinetRef& params,
-                                                                      const sdk::ProgressMonitor*,
-                                                                      const CCabinetRef& runState) {
+                                                                       const CCabinetRef& params,
+                                                                       const sdk::ProgressMonitor*,
+                                                                       const CCabinetRef& runState) {
     CSearchSettings settings;
     if (!params || !settings.LoadFromCabinet(params)) {
         return {};
@@ -459,9 +461,9 @@ std::vector<std::string> CBatchCommandSearchPDF::ValidateParams(const CCabinetRe
 }
 
 CDocumentOutcome CBatchCommandSearchPDF::ProcessDocumentWithParams(sdk::Document document,
-                                                                  const CCabinetRef& params,
-                                                                  const sdk::ProgressMonitor*,
-                                                                  const CCabinetRef& runState) {
+                                                                   const CCabinetRef& params,
+                                                                   const sdk::ProgressMonitor*,
+                                                                   const CCabinetRef& runState) {
     CSearchSettings settings;
     if (!params || !settings.LoadFromCabinet(params)) {
         return {};

@@ -136,13 +136,16 @@ bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document) {
     const bool searched = SearchDocument(document, settings.Rules, settings.CountLineEnds, problems);
     const std::size_t after = settings.MatchCount();
     const std::string path = document.Path();
+    // The report lists the run's errors together, so each names its document
+    // as the errors of the rule actions do.
+    const std::string ofDocument = ", document: " + path;
     for (const std::string& error : problems.Errors()) {
-        settings.Errors.push_back(error);
-        LogEntry("Error", error);
+        settings.Errors.push_back(error + ofDocument);
+        LogEntry("Error", error + ofDocument);
     }
     for (const std::string& warning : problems.Warnings()) {
-        settings.Errors.push_back(warning);
-        LogEntry("Warning", warning);
+        settings.Errors.push_back(warning + ofDocument);
+        LogEntry("Warning", warning + ofDocument);
     }
 
     if (after == before && problems.Incomplete()) {
@@ -163,7 +166,7 @@ bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document) {
     // would pass for a document the script had handled.
     if (settings.ExecuteFileCode && !settings.FileCode.empty() &&
         RunFileScript(document, settings.FileCode) != kScriptDone) {
-        const std::string text = "Error occured while executed file JavaScript code, document: " + path;
+        const std::string text = "Error occured while executed file JavaScript code" + ofDocument;
         settings.Errors.push_back(text);
         LogEntry("Error", text);
     }

@@ -100,7 +100,8 @@ bool CopyContents(int input, int output) {
             return false;
         }
         for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(output, buffer.data() + written, static_cast<std::size_t>(got - written));
+            const ssize_t put =
+                ::write(output, buffer.data() + written, static_cast<std::size_t>(got - written));
             if (put < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -256,7 +257,8 @@ std::optional<std::string> CopyToNewFile(const std::string& source, const std::s
         const std::string candidate = number == 0 ? destination : NumberedPath(destination, number);
         // Exclusive creation fails on anything already there, a symbolic
         // link included, so a copy never lands where a link points.
-        CFileDescriptor output(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        CFileDescriptor output(
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!output) {
             if (errno == EEXIST) {
                 continue;

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "plugin/engine/RegularExpression.h"
 #include "plugin/processing/FilePaths.h"
@@ -15,8 +17,9 @@
 namespace lintel {
 namespace {
 
+// Named by its key in the settings file, where a person would fix it.
 std::string RuleName(std::size_t index) {
-    return "rule " + std::to_string(index + 1);
+    return "rule " + std::to_string(index);
 }
 
 // "Invalid search pattern: %s" is what a person editing the terms is told;
@@ -81,6 +84,12 @@ void CheckOutputs(const CSearchSettings& settings, std::vector<std::string>& pro
         problems.push_back(report + ": the report cannot be written (" + why + ")");
         return;
     }
+    if (settings.AppendReport) {
+        if (std::optional<std::string> why = WhyReportCannotBeAppended(report)) {
+            problems.push_back(std::move(*why));
+            return;
+        }
+    }
     if (settings.CreateCSV) {
         const std::string csv = WithExtension(report, "csv");
         if (const std::string why = WhyNotWritable(csv); !why.empty()) {
@@ -108,7 +117,8 @@ void CheckNames(const CSearchSettings& settings, std::vector<std::string>& probl
             if (HoldsNul(*text)) {
                 problems.push_back(name + ": \"" + key + "\" holds a NUL character");
             } else if (text->find(u'/') != std::u16string::npos) {
-                problems.push_back(name + ": \"" + key + "\" holds a \"/\"; a copy's name cannot name a folder");
+                problems.push_back(name + ": \"" + key +
+                                   "\" holds a \"/\"; a copy's name cannot name a folder");
             }
         }
         if (HoldsNul(rule.CopyFolder)) {

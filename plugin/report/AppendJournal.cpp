@@ -165,10 +165,6 @@ void CAppendJournal::RemoveLeftoverReplacements(const fs::path& report) {
     }
 }
 
-namespace {
-
-}  // namespace
-
 CAppendJournal::CAppendJournal(const fs::path& report) : path_(PathFor(report)) {}
 
 CAppendJournal::~CAppendJournal() {

@@ -31,8 +31,9 @@ std::u16string Number(long long value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-std::u16string Escaped(std::string_view bytes) {
-    return HtmlEscape(DecodeUtf8(bytes));
+// Paths: their bytes come back as they were, UTF-8 or not.
+std::u16string Escaped(std::string_view path) {
+    return HtmlEscape(DecodePath(path));
 }
 
 std::vector<std::u16string> Texts(const std::vector<std::string>& lines) {
@@ -263,7 +264,9 @@ class CReportFilesWrite {
 public:
     explicit CReportFilesWrite(CReportTargets targets) : targets_(std::move(targets)) {}
 
-    std::string Write(const CSearchSettings& settings, bool append, bool continuing) {
+    // numbered: the report's name was chosen as a free one, and must still
+    // be free once locked.
+    std::string Write(const CSearchSettings& settings, bool append, bool continuing, bool numbered) {
         int error = 0;
         lock_ = CFileLock::Acquire(targets_.report, true, error);
         if (!lock_) {
@@ -272,11 +275,18 @@ public:
         CAppendJournal::Recover(targets_.report);
         if (!continuing) {
             CAppendJournal::RemoveLeftoverReplacements(targets_.report);
+            if (!targets_.csv.empty()) {
+                CAppendJournal::RemoveLeftoverReplacements(targets_.csv);
+            }
         }
         if (append) {
             if (std::optional<std::string> why = WhyReportCannotBeAppended(targets_.report)) {
                 return *why;
             }
+        } else if (numbered && !lock_->Created()) {
+            // Another run chose the same free name first.
+            taken_ = true;
+            return {};
         }
         const bool appendInPlace = append && lock_->Size() > 0;
         std::string failure;
@@ -328,6 +338,9 @@ public:
     CReportFilesWrite(const CReportFilesWrite&) = delete;
     CReportFilesWrite& operator=(const CReportFilesWrite&) = delete;
 
+    // Whether the numbered name was taken by another run meanwhile.
+    bool Taken() const { return taken_; }
+
 private:
     int RecordJournal(bool appendInPlace) {
         std::vector<CAppendJournal::Entry> entries;
@@ -353,26 +366,38 @@ private:
     CAppendJournal journal_{targets_.report};
     std::optional<CCsvOutput> csv_;
     bool done_ = false;
+    bool taken_ = false;
 };
 
 }  // namespace
 
 CReportResult WriteReportFiles(const CSearchSettings& settings,
                                const std::optional<CReportTargets>& continuing) {
+    const bool append = continuing.has_value() || settings.AppendReport;
+    const bool numbered = !append && !settings.OverwriteReport;
+    // Runs that start together may pick one free name; all but the first
+    // then pick again.
+    constexpr int kAttempts = 100;
     CReportResult result;
-    if (continuing) {
-        result.targets = *continuing;
-    } else {
-        result.targets.report = ReportPathFor(settings);
-        if (settings.CreateCSV && !result.targets.report.empty()) {
-            result.targets.csv = CsvPathFor(settings, result.targets.report);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (continuing) {
+            result.targets = *continuing;
+        } else {
+            result.targets.report = ReportPathFor(settings);
+            result.targets.csv = settings.CreateCSV && !result.targets.report.empty()
+                                     ? CsvPathFor(settings, result.targets.report)
+                                     : std::string();
+        }
+        if (result.targets.report.empty()) {
+            return result;
+        }
+        CReportFilesWrite write(result.targets);
+        result.failure = write.Write(settings, append, continuing.has_value(), numbered);
+        if (!write.Taken()) {
+            return result;
         }
     }
-    if (result.targets.report.empty()) {
-        return result;
-    }
-    CReportFilesWrite write(result.targets);
-    result.failure = write.Write(settings, continuing.has_value() || settings.AppendReport, continuing.has_value());
+    result.failure = FileFailure(result.targets.report, EEXIST);
     return result;
 }
 

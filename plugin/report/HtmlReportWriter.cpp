@@ -181,7 +181,7 @@ void CHtmlReportWriter::WriteHeaderBlock(std::u16string_view appendedHeading) {
     HeaderItem(u"Processing Date", Text(ReportDate(std::time(nullptr))));
     HeaderItem(u"User Name", Text(ReportUserName()));
     HeaderItem(u"Computer Name", Text(ReportComputerName()));
-    HeaderItem(u"Adobe Acrobat Version", Text(ReportHostVersion()));
+    HeaderItem(u"Lintel Host Version", Text(ReportHostVersion()));
     HeaderItem(u"Software Build Date", Text(ReportBuildDate()));
     Write(u"</ul>");
     RuleLine();

@@ -55,9 +55,9 @@ TEST(PageGeometryTest, ExtremeAreasDoNotWrapAround) {
             const sdk::FixedRect user = ViewToUserRect(view, crop, rotation);
             EXPECT_LE(user.left, user.right);
             EXPECT_GE(user.top, user.bottom);
-            const sdk::FixedRect back = UserToViewRect({.left = view.left, .top = view.bottom,
-                                                        .right = view.right, .bottom = view.top},
-                                                       crop, rotation);
+            const sdk::FixedRect back = UserToViewRect(
+                {.left = view.left, .top = view.bottom, .right = view.right, .bottom = view.top}, crop,
+                rotation);
             EXPECT_LE(back.left, back.right);
             EXPECT_LE(back.top, back.bottom);
         }

@@ -137,7 +137,8 @@ TEST(RegularExpressionTest, NothingCompiledFindsNothing) {
 
 // The whole-words option's boundary: \\b's rule with the letters, marks and digits of every script.
 const std::u16string kBoundary =
-    u"(?:(?<=[\\p{L}\\p{M}\\p{N}_])(?![\\p{L}\\p{M}\\p{N}_])|(?<![\\p{L}\\p{M}\\p{N}_])(?=[\\p{L}\\p{M}\\p{N}_]))";
+    u"(?:(?<=[\\p{L}\\p{M}\\p{N}_])(?![\\p{L}\\p{M}\\p{N}_])|(?<![\\p{L}\\p{M}\\p{N}_])(?=[\\p{L}\\p{M}\\p{N}"
+    u"_]))";
 
 TEST(RegularExpressionTest, CompileRuleBuildsThePattern) {
     struct Case {
@@ -368,8 +369,8 @@ TEST(RegularExpressionTest, WholeWordsBeyondAscii) {
         {"sum inside résumé", u"sum", false, u"r\u00E9sum\u00E9", std::nullopt},
         {"école as ÉCOLE", u"\u00E9cole", false, u"L'\u00C9COLE", CPatternMatch{2, 5}},
         {"word after an accented letter", u"cole", false, u"\u00C9cole cole", CPatternMatch{6, 4}},
-        {"Greek word", u"\u03BB\u03CC\u03B3\u03BF\u03C2", false,
-         u"\u03BB\u03CC\u03B3\u03BF\u03C2 x", CPatternMatch{0, 5}},
+        {"Greek word", u"\u03BB\u03CC\u03B3\u03BF\u03C2", false, u"\u03BB\u03CC\u03B3\u03BF\u03C2 x",
+         CPatternMatch{0, 5}},
         {"inside a Greek word", u"\u03CC\u03B3", false, u"\u03BB\u03CC\u03B3\u03BF\u03C2", std::nullopt},
         {"before a combining accent", u"cafe", false, u"cafe\u0301", std::nullopt},
         {"next to an Arabic-Indic digit", u"12", false, u"12\u0663", std::nullopt},

@@ -37,16 +37,17 @@ TEST(SearchProblemsTest, UnreadablePagesAreOneErrorWithEachReason) {
     one.PageUnreadable(2, "the page is missing from the file");
     one.PageUnreadable(3, "the page is missing from the file");
     EXPECT_TRUE(one.Incomplete());
-    EXPECT_EQ(one.Errors(),
-              std::vector<std::string>{"could not read the text of pages 3-4: the page is missing from the file"});
+    EXPECT_EQ(one.Errors(), std::vector<std::string>{
+                                "could not read the text of pages 3-4: the page is missing from the file"});
 
     CSearchProblems two;
     two.PageUnreadable(0, "its content stream is damaged");
     two.PageUnreadable(4, "the page is missing from the file");
     two.PageUnreadable(5, "the page is missing from the file");
-    EXPECT_EQ(two.Errors(), std::vector<std::string>{"could not read the text of pages 1, 5-6: its content stream "
-                                                     "is damaged (page 1); the page is missing from the file "
-                                                     "(pages 5-6)"});
+    EXPECT_EQ(two.Errors(),
+              std::vector<std::string>{"could not read the text of pages 1, 5-6: its content stream "
+                                       "is damaged (page 1); the page is missing from the file "
+                                       "(pages 5-6)"});
     EXPECT_TRUE(two.Warnings().empty());
 }
 
@@ -62,16 +63,18 @@ TEST(SearchProblemsTest, WarningsNameTheRuleByDescriptionOrExpression) {
     problems.MatchLimitReached(bare, 7);
     problems.RangeUnresolved(described, {"b:Intro", "l:iv"});
     EXPECT_FALSE(problems.Incomplete()) << "every page was still searched";
-    EXPECT_EQ(problems.Warnings(),
-              (std::vector<std::string>{
-                  "warning: rule \"Totals\": the page references \"b:Intro\" and \"l:iv\" name no page of this "
-                  "document, so the rule searched none of its pages",
-                  "warning: rule \"(x+x+)+y\" reached the pattern matcher's limit on pages 7-8; matches after that "
-                  "point of the page may be missing (simplify the pattern)"}));
+    EXPECT_EQ(
+        problems.Warnings(),
+        (std::vector<std::string>{
+            "warning: rule \"Totals\": the page references \"b:Intro\" and \"l:iv\" name no page of this "
+            "document, so the rule searched none of its pages",
+            "warning: rule \"(x+x+)+y\" reached the pattern matcher's limit on pages 7-8; matches after that "
+            "point of the page may be missing (simplify the pattern)"}));
 
     problems.Stopped(36, 2000, "out of time");
     EXPECT_TRUE(problems.Incomplete());
-    EXPECT_EQ(problems.Errors(), std::vector<std::string>{"the search stopped before page 37 of 2000: out of time"});
+    EXPECT_EQ(problems.Errors(),
+              std::vector<std::string>{"the search stopped before page 37 of 2000: out of time"});
 }
 
 }  // namespace

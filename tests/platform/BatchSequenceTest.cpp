@@ -45,13 +45,16 @@ TEST(BatchSequenceTest, WhatIsNotASequenceSaysWhy) {
         const char* json;
         const char* error;
     } cases[] = {
-        {"[1, 2]", "not a sequence file (not a JSON object): line 1, column 1: the text does not begin with '{'"},
+        {"[1, 2]",
+         "not a sequence file (not a JSON object): line 1, column 1: the text does not begin with '{'"},
         {"{\"Title\": \"x\",\n \"Commands\" {}}",
          "not a sequence file (not a JSON object): line 2, column 13: expected ':' after the key"},
         {"{\"Title\": \"x\"}", "the sequence has no \"Commands\""},
         {"{\"Commands\": {}}", "the sequence has no commands"},
-        {"{\"Commands\": {\"first\": {\"Name\": \"A\"}}}", "\"Commands\" holds \"first\", which is not a numbered command"},
-        {"{\"Commands\": {\"01\": {\"Name\": \"A\"}}}", "\"Commands\" holds \"01\", which is not a numbered command"},
+        {"{\"Commands\": {\"first\": {\"Name\": \"A\"}}}",
+         "\"Commands\" holds \"first\", which is not a numbered command"},
+        {"{\"Commands\": {\"01\": {\"Name\": \"A\"}}}",
+         "\"Commands\" holds \"01\", which is not a numbered command"},
         {"{\"Commands\": {\"0\": \"A\"}}", "\"Commands\" holds \"0\", which is not a numbered command"},
         {"{\"Commands\": {\"0\": {\"Params\": {}}}}", "command 0 has no \"Name\""},
     };
@@ -112,7 +115,8 @@ TEST_F(InputFilesTest, FoldersGiveTheirPdfFilesThenTheirSubfoldersInNameOrder) {
 }
 
 TEST(TermsParametersTest, SplitsTermsByLineAndDropsEmptyOnes) {
-    EXPECT_EQ(SplitTerms("alpha\r\n\n beta  \t\ngamma"), (std::vector<std::string>{"alpha", " beta", "gamma"}));
+    EXPECT_EQ(SplitTerms("alpha\r\n\n beta  \t\ngamma"),
+              (std::vector<std::string>{"alpha", " beta", "gamma"}));
     EXPECT_TRUE(SplitTerms("\n \n").empty());
 }
 

@@ -12,9 +12,7 @@
 #include "platform/host/BatchSequence.h"
 #include "platform/host/CabinetJson.h"
 #include "tests/fixtures/FileBytes.h"
-#include "tests/fixtures/TempFolder.h"
 #include "tests/platform/LintelRun.h"
-#include "tests/platform/ScopedEnvironment.h"
 
 namespace host {
 namespace {
@@ -24,23 +22,13 @@ using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 
 using testing::Outcome;
-using testing::RunLintel;
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public testing::ProgramTest {
 protected:
     void SetUp() override {
-        environment_.Set("XDG_CONFIG_HOME", Path("config"));
-        environment_.Set("HOME", folder_.path().string());
         folder_.WriteLines("in/a.pdf", {"Invoice 1", "Invoice 2"});
         folder_.WriteLines("in/sub/b.pdf", {"Invoice 3"});
     }
-
-    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-
-    Outcome Run(const std::vector<std::string>& arguments) const { return RunLintel(folder_.path(), arguments); }
-
-    fixtures::TempFolder folder_;
-    testing::ScopedEnvironment environment_;
 };
 
 TEST_F(CommandLineTest, SearchReportOverAFolderSumsUpInOneLine) {
@@ -55,14 +43,14 @@ TEST_F(CommandLineTest, SearchReportOverAFolderSumsUpInOneLine) {
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.out, "2 documents, 3 matches; report: " + Path("out/report.htm") + "\n");
     EXPECT_EQ(done.err, "") << "no progress bar without a terminal";
-    EXPECT_NE(ReadBytes(Path("out/report.htm")).find("Total number of text matches found: 2"), std::string::npos);
+    EXPECT_NE(ReadBytes(Path("out/report.htm")).find("Total number of text matches found: 2"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(Path("out/report.csv")));
 }
 
 TEST_F(CommandLineTest, AMissingInputIsOneErrorLineAndTheRunGoesOn) {
-    const Outcome outcome =
-        Run({"batch", "--command", "ZOLT_LintelText", "--terms", "Invoice", "--report", Path("r.htm"),
-             Path("gone.pdf"), Path("in/a.pdf")});
+    const Outcome outcome = Run({"batch", "--command", "ZOLT_LintelText", "--terms", "Invoice", "--report",
+                                 Path("r.htm"), Path("gone.pdf"), Path("in/a.pdf")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "lintel: " + Path("gone.pdf") + ": no such file or folder\n");
     EXPECT_EQ(outcome.out, "1 document, 2 matches; report: " + Path("r.htm") + "\n");
@@ -70,8 +58,8 @@ TEST_F(CommandLineTest, AMissingInputIsOneErrorLineAndTheRunGoesOn) {
 
 TEST_F(CommandLineTest, ADamagedPdfNamesTheFileAndTheRunFinishes) {
     WriteBytes(Path("in/broken.pdf"), "%PDF-1.4 nothing else");
-    const Outcome outcome =
-        Run({"batch", "--command", "Search Report", "--terms", "Invoice", "--report", Path("r.htm"), Path("in")});
+    const Outcome outcome = Run(
+        {"batch", "--command", "Search Report", "--terms", "Invoice", "--report", Path("r.htm"), Path("in")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(outcome.err.starts_with("lintel: " + Path("in/broken.pdf") + ": ")) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
@@ -83,9 +71,9 @@ TEST_F(CommandLineTest, SavedSequencesAndSettingsFilesRunTheSame) {
                                "--save-sequence", Path("seq.json"), Path("in")});
     EXPECT_EQ(saved.status, 2) << "the terms file is missing";
     WriteBytes(Path("terms.txt"), "invoice 1\n\ninvoice 3\n");
-    const Outcome made = Run({"batch", "--command", "Search Report", "--terms-file", Path("terms.txt"),
-                              "--no-regexp", "--match-case", "--report", Path("r.htm"), "--save-sequence",
-                              Path("seq.json")});
+    const Outcome made =
+        Run({"batch", "--command", "Search Report", "--terms-file", Path("terms.txt"), "--no-regexp",
+             "--match-case", "--report", Path("r.htm"), "--save-sequence", Path("seq.json")});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out, "");
 
@@ -129,7 +117,9 @@ TEST_F(CommandLineTest, WhatCannotBeRunSaysWhyInOneLine) {
         {{"batch", "--sequence", "s.json", "--report", "r.htm", Path("in")},
          2,
          "lintel: --sequence takes no other options: its commands carry their parameters"},
-        {{"batch", "--command", "Search Report", "--terms", "a"}, 2, "lintel: batch needs at least one PDF file or folder"},
+        {{"batch", "--command", "Search Report", "--terms", "a"},
+         2,
+         "lintel: batch needs at least one PDF file or folder"},
         {{"batch", "--frobnicate"}, 2, "lintel: unknown option --frobnicate"},
         {{"batch", "--report"}, 2, "lintel: --report needs a value"},
         {{"batch", "--command", "Nothing Like It", "--terms", "a", Path("in")},
@@ -164,11 +154,13 @@ TEST_F(CommandLineTest, HelpListsAndMenus) {
 
     const Outcome menus = Run({"menus"});
     EXPECT_EQ(menus.status, 0);
-    EXPECT_NE(menus.out.find("  Lintel Plug-in  [ZOLT:LintelMenuRoot]\n    Search PDF Files..."), std::string::npos);
+    EXPECT_NE(menus.out.find("  Lintel Plug-in  [ZOLT:LintelMenuRoot]\n    Search PDF Files..."),
+              std::string::npos);
 
     // A module file that is not a plug-in is one error line; the others load.
     fs::create_directories(Path("plug_ins"));
-    fs::copy_file(fs::path(LINTEL_PROGRAM).parent_path() / "plug_ins/Lintel.api", Path("plug_ins/Lintel.api"));
+    fs::copy_file(fs::path(LINTEL_PROGRAM).parent_path() / "plug_ins/Lintel.api",
+                  Path("plug_ins/Lintel.api"));
     WriteBytes(Path("plug_ins/Broken.api"), "not a shared object");
     const Outcome oneBroken = Run({"--plug-ins", Path("plug_ins"), "commands"});
     EXPECT_EQ(oneBroken.status, 1);

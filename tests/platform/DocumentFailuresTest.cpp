@@ -15,7 +15,6 @@
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/LintelRun.h"
-#include "tests/platform/ScopedEnvironment.h"
 
 namespace host {
 namespace {
@@ -24,13 +23,13 @@ namespace fs = std::filesystem;
 using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 using testing::Outcome;
-using testing::RunLintel;
 
 // A document of pages that each read "Chapter N of the book".
 fixtures::PdfBuilder Chapters(int pages) {
     fixtures::PdfBuilder builder;
     for (int page = 1; page <= pages; ++page) {
-        builder.AddPage().AddText({.x = 72, .y = 700, .text = "Chapter " + std::to_string(page) + " of the book"});
+        builder.AddPage().AddText(
+            {.x = 72, .y = 700, .text = "Chapter " + std::to_string(page) + " of the book"});
     }
     return builder;
 }
@@ -63,17 +62,9 @@ std::string OnePagePdf(const std::string& count, const std::string& text) {
     return pdf;
 }
 
-class DocumentFailuresTest : public ::testing::Test {
+class DocumentFailuresTest : public testing::ProgramTest {
 protected:
-    void SetUp() override {
-        environment_.Set("XDG_CONFIG_HOME", Path("config"));
-        environment_.Set("HOME", folder_.path().string());
-        fs::create_directories(Path("copies"));
-    }
-
-    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-
-    Outcome Run(const std::vector<std::string>& arguments) const { return RunLintel(folder_.path(), arguments); }
+    void SetUp() override { fs::create_directories(Path("copies")); }
 
     Outcome SearchTerms(std::vector<std::string> arguments) const {
         std::vector<std::string> all{"batch", "--command", "Search Report", "--report", Path("r.htm")};
@@ -86,11 +77,14 @@ protected:
                            const std::string& document) const {
         const std::string settings = R"({
   "NumItems": 1,
-  "0": { "Description": "", "RegExp": ")" + expression + R"(", "UseRegExp": false, "MatchCase": false,
-         "WholeWords": false)" + (pageRange.empty() ? "" : ", \"PageRange\": " + pageRange) + R"( },
+  "0": { "Description": "", "RegExp": ")" +
+                                     expression + R"(", "UseRegExp": false, "MatchCase": false,
+         "WholeWords": false)" + (pageRange.empty() ? "" : ", \"PageRange\": " + pageRange) +
+                                     R"( },
   "CreateReport": true, "AppendReport": true, "CreateCSV": false, "EnableLogging": false,
   "UseNoMatchRule": true,
-  "NoMatchRule": { "CopyFile": true, "CopyFolder": ")" + Path("copies") + R"(", "Prefix": "none-", "Suffix": "" }
+  "NoMatchRule": { "CopyFile": true, "CopyFolder": ")" +
+                                     Path("copies") + R"(", "Prefix": "none-", "Suffix": "" }
 })";
         WriteBytes(Path("rules.pdfsearch"), settings);
         return Run({"batch", "--command", "Search and Copy Files", "--settings", Path("rules.pdfsearch"),
@@ -98,9 +92,6 @@ protected:
     }
 
     bool Copied(const std::string& name) const { return fs::exists(Path("copies/none-" + name)); }
-
-    fixtures::TempFolder folder_;
-    testing::ScopedEnvironment environment_;
 };
 
 TEST_F(DocumentFailuresTest, DamagedPagesAreOneErrorLineAndNeverANoMatch) {
@@ -121,7 +112,7 @@ TEST_F(DocumentFailuresTest, DamagedPagesAreOneErrorLineAndNeverANoMatch) {
 
     const struct {
         const char* name;
-        std::string line;  // the start of the one error line, after the file
+        std::string line;   // the start of the one error line, after the file
         int matchingPages;  // pages whose text is still searched
     } cases[] = {
         {"half.pdf", "could not read the text of pages ", -1},
@@ -135,12 +126,19 @@ TEST_F(DocumentFailuresTest, DamagedPagesAreOneErrorLineAndNeverANoMatch) {
         EXPECT_TRUE(nothing.err.starts_with("lintel: " + document + ": " + c.line)) << nothing.err;
         EXPECT_EQ(nothing.err.find('\n'), nothing.err.size() - 1) << "one line: " << nothing.err;
         EXPECT_FALSE(Copied(c.name)) << "a damaged document is not one without matches";
+        // The report lists a run's errors together: there each names its document.
+        std::string inReport = document;
+        for (std::size_t slash = 0; (slash = inReport.find('/', slash)) != std::string::npos;) {
+            inReport.replace(slash, 1, "&#47;");
+        }
+        EXPECT_NE(ReadBytes(Path("r.htm")).find(", document: " + inReport), std::string::npos);
 
         const Outcome chapters = SearchWithRule("Chapter", "", document);
         EXPECT_EQ(chapters.status, 1);
         EXPECT_TRUE(chapters.err.starts_with("lintel: " + document + ": " + c.line)) << chapters.err;
         if (c.matchingPages > 0) {
-            EXPECT_TRUE(chapters.out.starts_with("1 document, " + std::to_string(c.matchingPages) + " matches"))
+            EXPECT_TRUE(
+                chapters.out.starts_with("1 document, " + std::to_string(c.matchingPages) + " matches"))
                 << chapters.out;
         }
     }
@@ -178,9 +176,10 @@ TEST_F(DocumentFailuresTest, AMatchLimitIsAWarningNamingRuleAndPage) {
 
     const Outcome outcome = SearchTerms({"--terms", "(x+x+)+y", "--terms", "hello", document});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "lintel: " + document +
-                               ": warning: rule \"(x+x+)+y\" reached the pattern matcher's limit on page 2; "
-                               "matches after that point of the page may be missing (simplify the pattern)\n");
+    EXPECT_EQ(outcome.err,
+              "lintel: " + document +
+                  ": warning: rule \"(x+x+)+y\" reached the pattern matcher's limit on page 2; "
+                  "matches after that point of the page may be missing (simplify the pattern)\n");
     EXPECT_EQ(outcome.out, "1 document, 1 match, 1 document with errors; report: " + Path("r.htm") + "\n")
         << "the other rule still searched; the first gave up before it reached xxy";
 }
@@ -205,17 +204,19 @@ TEST_F(DocumentFailuresTest, APageReferenceTheDocumentLacksIsAWarning) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        const Outcome outcome = SearchWithRule(
-            "Chapter", R"({"PageSelection": 2, "FirstPageExpression": ")" + c.first + R"(", "LastPageExpression": "last"})",
-            document);
+        const Outcome outcome = SearchWithRule("Chapter",
+                                               R"({"PageSelection": 2, "FirstPageExpression": ")" + c.first +
+                                                   R"(", "LastPageExpression": "last"})",
+                                               document);
         if (c.warned.empty()) {
             EXPECT_EQ(outcome.status, 0) << outcome.err;
             EXPECT_EQ(outcome.err, "");
         } else {
             EXPECT_EQ(outcome.status, 1);
-            EXPECT_EQ(outcome.err, "lintel: " + document + ": warning: rule \"Chapter\": the page reference \"" +
-                                       c.warned +
-                                       "\" names no page of this document, so the rule searched none of its pages\n");
+            EXPECT_EQ(outcome.err,
+                      "lintel: " + document + ": warning: rule \"Chapter\": the page reference \"" +
+                          c.warned +
+                          "\" names no page of this document, so the rule searched none of its pages\n");
         }
     }
 }
@@ -226,15 +227,17 @@ TEST_F(DocumentFailuresTest, ADocumentPastItsTimeLimitIsStoppedAndTheRunGoesOn) 
 
     const Outcome stopped = SearchTerms({"--terms", "Chapter", "--document-timeout", "0.000001", book, note});
     EXPECT_EQ(stopped.status, 1);
-    EXPECT_EQ(stopped.err,
-              "lintel: " + book +
-                  ": the search stopped before page 1 of 300: the document took longer than the 1e-06 seconds "
-                  "allowed for one document\n"
-                  "lintel: " +
-                  note +
-                  ": the search stopped before page 1 of 1: the document took longer than the 1e-06 seconds "
-                  "allowed for one document\n");
-    EXPECT_EQ(stopped.out, "2 documents, 0 matches, 2 documents with errors; report: " + Path("r.htm") + "\n");
+    EXPECT_EQ(
+        stopped.err,
+        "lintel: " + book +
+            ": the search stopped before page 1 of 300: the document took longer than the 1e-06 seconds "
+            "allowed for one document\n"
+            "lintel: " +
+            note +
+            ": the search stopped before page 1 of 1: the document took longer than the 1e-06 seconds "
+            "allowed for one document\n");
+    EXPECT_EQ(stopped.out,
+              "2 documents, 0 matches, 2 documents with errors; report: " + Path("r.htm") + "\n");
 
     const Outcome inTime = SearchTerms({"--terms", "Chapter", "--document-timeout", "600", book, note});
     EXPECT_EQ(inTime.status, 0) << inTime.err;
@@ -243,13 +246,15 @@ TEST_F(DocumentFailuresTest, ADocumentPastItsTimeLimitIsStoppedAndTheRunGoesOn) 
     for (const std::string bad : {"soon", "-1", "nan", ""}) {
         const Outcome refused = SearchTerms({"--terms", "Chapter", "--document-timeout", bad, note});
         EXPECT_EQ(refused.status, 2) << bad;
-        EXPECT_TRUE(refused.err.starts_with("lintel: --document-timeout needs a number of seconds")) << refused.err;
+        EXPECT_TRUE(refused.err.starts_with("lintel: --document-timeout needs a number of seconds"))
+            << refused.err;
     }
 }
 
 TEST_F(DocumentFailuresTest, WholeWordsKnowLettersBeyondAscii) {
     const std::string document =
-        folder_.WriteLines("words.pdf", {"un caf\u00e9 noir", "mon r\u00e9sum\u00e9", "L'\u00c9COLE du coin"}).string();
+        folder_.WriteLines("words.pdf", {"un caf\u00e9 noir", "mon r\u00e9sum\u00e9", "L'\u00c9COLE du coin"})
+            .string();
     const Outcome outcome = SearchTerms({"--whole-words", "--no-regexp", "--terms", "caf", "--terms", "sum",
                                          "--terms", "\u00e9cole", document});
     EXPECT_EQ(outcome.status, 0) << outcome.err;

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/TempFolder.h"
+#include "tests/platform/ScopedEnvironment.h"
 
 namespace host::testing {
 
@@ -33,7 +37,8 @@ inline Outcome RunLintel(const std::filesystem::path& folder, const std::vector<
     argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr) {
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+            std::freopen(err.c_str(), "w", stderr) == nullptr) {
             ::_exit(127);
         }
         ::execv(argv[0], argv.data());
@@ -44,5 +49,23 @@ inline Outcome RunLintel(const std::filesystem::path& folder, const std::vector<
     return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, lintel::testing::ReadBytes(out),
             lintel::testing::ReadBytes(err)};
 }
+
+// A test of the program in a folder of its own, which is also its home and
+// holds its configuration, so that no run sees the user's own settings.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        environment_.Set("XDG_CONFIG_HOME", Path("config"));
+        environment_.Set("HOME", folder_.path().string());
+    }
+
+    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
+    Outcome Run(const std::vector<std::string>& arguments) const {
+        return RunLintel(folder_.path(), arguments);
+    }
+
+    fixtures::TempFolder folder_;
+    ScopedEnvironment environment_;
+};
 
 }  // namespace host::testing

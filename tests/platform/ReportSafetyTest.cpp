@@ -13,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/FileBytes.h"
-#include "tests/fixtures/TempFolder.h"
 #include "tests/platform/LintelRun.h"
-#include "tests/platform/ScopedEnvironment.h"
 
 namespace host {
 namespace {
@@ -25,7 +23,6 @@ using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 
 using testing::Outcome;
-using testing::RunLintel;
 
 std::size_t Count(std::string_view text, std::string_view part) {
     std::size_t count = 0;
@@ -43,24 +40,20 @@ std::set<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-class ReportSafetyTest : public ::testing::Test {
+class ReportSafetyTest : public testing::ProgramTest {
 protected:
     static constexpr int kDocuments = 3;
 
     void SetUp() override {
-        environment_.Set("XDG_CONFIG_HOME", Path("config"));
-        environment_.Set("HOME", folder_.path().string());
         for (int index = 1; index <= kDocuments; ++index) {
             folder_.WriteLines("in/" + std::to_string(index) + ".pdf", {"Invoice " + std::to_string(index)});
         }
         fs::create_directories(Path("out"));
     }
 
-    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-
     Outcome SearchReport(const std::string& report, const std::string& input) const {
-        return RunLintel(folder_.path(), {"batch", "--command", "Search Report", "--terms", "Invoice \\d",
-                                          "--report", report, input});
+        return Run(
+            {"batch", "--command", "Search Report", "--terms", "Invoice \\d", "--report", report, input});
     }
 
     // A settings file for "Search and Copy Files" with one rule and the
@@ -74,9 +67,6 @@ protected:
                              R"(, "CreateReport": true, "CreateCSV": true, "EnableLogging": false})");
         return path;
     }
-
-    fixtures::TempFolder folder_;
-    testing::ScopedEnvironment environment_;
 };
 
 // The report mode applies to the run: the first document overwrites, or
@@ -96,9 +86,8 @@ TEST_F(ReportSafetyTest, OneRunOneReportWhateverTheMode) {
         fs::remove_all(Path("out"));
         fs::create_directories(Path("out"));
         WriteBytes(Path("out/report.htm"), "earlier report");
-        const Outcome outcome =
-            RunLintel(folder_.path(), {"batch", "--command", "Search and Copy Files", "--settings",
-                                       Settings("rules.pdfsearch", false, c.overwrite), Path("in")});
+        const Outcome outcome = Run({"batch", "--command", "Search and Copy Files", "--settings",
+                                     Settings("rules.pdfsearch", false, c.overwrite), Path("in")});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         const std::string report = ReadBytes(Path("out/" + c.written));
         EXPECT_EQ(Count(report, "Processing Summary"), std::size_t{kDocuments});
@@ -133,9 +122,9 @@ TEST_F(ReportSafetyTest, ConcurrentRunsKeepEverySection) {
     for (int run = 0; run < kRuns; ++run) {
         runs.emplace_back([&, run] {
             outcomes[run] =
-                RunLintel(Path("output" + std::to_string(run)),
-                          {"batch", "--command", "Search Report", "--terms", "Invoice \\d", "--report",
-                           Path("out/shared.htm"), Path("runs/" + std::to_string(run))});
+                testing::RunLintel(Path("output" + std::to_string(run)),
+                                   {"batch", "--command", "Search Report", "--terms", "Invoice \\d",
+                                    "--report", Path("out/shared.htm"), Path("runs/" + std::to_string(run))});
         });
     }
     for (std::thread& run : runs) {
@@ -156,9 +145,12 @@ TEST_F(ReportSafetyTest, AFileThatIsNoReportOfOursIsLeftAsItIs) {
     const std::string notes = "<html><body><p>My notes</p>\r\n</body>\r\n</html>\r\n";
     WriteBytes(Path("out/notes.htm"), notes);
     const Outcome outcome = SearchReport(Path("out/notes.htm"), Path("in"));
-    EXPECT_NE(outcome.status, 0);
-    EXPECT_NE(outcome.err.find(Path("out/notes.htm")), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.status, 2) << "refused before any document";
+    EXPECT_TRUE(outcome.err.starts_with("lintel: " + Path("out/notes.htm"))) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+    EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(ReadBytes(Path("out/notes.htm")), notes);
+    EXPECT_EQ(Names(Path("out")), std::set<std::string>{"notes.htm"});
 }
 
 TEST_F(ReportSafetyTest, ACsvFileThatCannotBeWrittenIsAnErrorWithTheReason) {

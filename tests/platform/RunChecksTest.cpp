@@ -13,9 +13,7 @@
 
 #include "platform/host/TerminalText.h"
 #include "tests/fixtures/FileBytes.h"
-#include "tests/fixtures/TempFolder.h"
 #include "tests/platform/LintelRun.h"
-#include "tests/platform/ScopedEnvironment.h"
 
 namespace host {
 namespace {
@@ -25,36 +23,27 @@ using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 using testing::Outcome;
 
-class RunChecksTest : public ::testing::Test {
+class RunChecksTest : public testing::ProgramTest {
 protected:
     void SetUp() override {
-        environment_.Set("XDG_CONFIG_HOME", Path("config"));
-        environment_.Set("HOME", folder_.path().string());
         folder_.WriteLines("in/a.pdf", {"Invoice 1", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"});
     }
 
-    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-    Outcome Run(const std::vector<std::string>& arguments) const {
-        return testing::RunLintel(folder_.path(), arguments);
-    }
     // The rules a settings file holds, as the rules command keeps them.
     void WriteRules(const std::string& name, const std::string& rules, int count) const {
         WriteBytes(Path(name), R"({"ReportFile":")" + Path("out/r.htm") + R"(","NumItems":)" +
                                    std::to_string(count) + "," + rules + "}");
     }
-
-    fixtures::TempFolder folder_;
-    testing::ScopedEnvironment environment_;
 };
 
 TEST_F(RunChecksTest, WhatCannotWorkIsRefusedBeforeAnyDocument) {
     fs::create_directories(Path("out"));
     fs::create_directories(Path("out/taken.csv"));
     WriteRules("bad-rule.pdfsearch", R"("0":{"RegExp":"Invoice ("})", 1);
-    WriteRules("slash.pdfsearch",
-               R"("0":{"RegExp":"Invoice","CopyFile":true,"CopyFolder":")" + Path("out") +
-                   R"(","Prefix":"../"})",
-               1);
+    WriteRules(
+        "slash.pdfsearch",
+        R"("0":{"RegExp":"Invoice","CopyFile":true,"CopyFolder":")" + Path("out") + R"(","Prefix":"../"})",
+        1);
     WriteRules("nul.pdfsearch",
                R"("0":{"RegExp":"Invoice","CopyFile":true,"CopyFolder":")" + Path("out") +
                    R"(","Suffix":"a\u0000b"})",
@@ -75,19 +64,20 @@ TEST_F(RunChecksTest, WhatCannotWorkIsRefusedBeforeAnyDocument) {
              ": Invalid search pattern: Invoice ( (missing closing parenthesis at offset 9)"},
         {{"--settings", Path("slash.pdfsearch")},
          "lintel: " + Path("slash.pdfsearch") +
-             ": rule 1: \"Prefix\" holds a \"/\"; a copy's name cannot name a folder"},
+             ": rule 0: \"Prefix\" holds a \"/\"; a copy's name cannot name a folder"},
         {{"--settings", Path("nul.pdfsearch")},
-         "lintel: " + Path("nul.pdfsearch") + ": rule 1: \"Suffix\" holds a NUL character"},
+         "lintel: " + Path("nul.pdfsearch") + ": rule 0: \"Suffix\" holds a NUL character"},
         {{"--terms", "Invoice", "--report", Path("missing/r.htm")},
-         "lintel: " + Path("missing/r.htm") + ": the report cannot be written (its folder " + Path("missing") +
-             ": No such file or directory)"},
+         "lintel: " + Path("missing/r.htm") + ": the report cannot be written (its folder " +
+             Path("missing") + ": No such file or directory)"},
         {{"--terms", "Invoice", "--report", Path("out/taken.htm")},
          "lintel: " + Path("out/taken.csv") + ": the CSV file cannot be written (it is a folder)"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
         std::vector<std::string> arguments{"batch", "--command"};
-        arguments.push_back(test.arguments.front() == "--settings" ? "Search and Copy Files" : "Search Report");
+        arguments.push_back(test.arguments.front() == "--settings" ? "Search and Copy Files"
+                                                                   : "Search Report");
         arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
         if (std::find(arguments.begin(), arguments.end(), "--report") == arguments.end() &&
             test.arguments.front() != "--settings") {
@@ -126,8 +116,8 @@ TEST_F(RunChecksTest, NamesFromOutsideCannotSteerTheTerminal) {
 
     // A damaged document whose name would clear the screen is named inertly.
     WriteBytes(Path("in/\x1b[2Jclear.pdf"), "%PDF-1.4 nothing else");
-    const Outcome outcome = Run({"batch", "--command", "Search Report", "--terms", "Invoice", "--report",
-                                 Path("r.htm"), Path("in")});
+    const Outcome outcome = Run(
+        {"batch", "--command", "Search Report", "--terms", "Invoice", "--report", Path("r.htm"), Path("in")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("in/\\x1b[2Jclear.pdf: "), std::string::npos) << outcome.err;
@@ -140,8 +130,8 @@ TEST_F(RunChecksTest, ScriptsCanBeLeftOutAndAFailingFileScriptIsAnError) {
         R"js("NumItems":1,"0":{"RegExp":"Invoice","ExecuteCode":true,)js"
         R"js("ActionCode":"this.saveAs('saved.pdf')"}})js";
     WriteBytes(Path("rules.pdfsearch"), settings);
-    const Outcome withScripts =
-        Run({"batch", "--command", "Search and Copy Files", "--settings", Path("rules.pdfsearch"), Path("in")});
+    const Outcome withScripts = Run(
+        {"batch", "--command", "Search and Copy Files", "--settings", Path("rules.pdfsearch"), Path("in")});
     EXPECT_EQ(withScripts.status, 1);
     EXPECT_NE(withScripts.err.find("file script"), std::string::npos) << withScripts.err;
     EXPECT_TRUE(fs::exists(Path("in/saved.pdf")));

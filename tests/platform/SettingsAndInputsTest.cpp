@@ -16,9 +16,7 @@
 
 #include "platform/host/BatchSequence.h"
 #include "tests/fixtures/FileBytes.h"
-#include "tests/fixtures/TempFolder.h"
 #include "tests/platform/LintelRun.h"
-#include "tests/platform/ScopedEnvironment.h"
 
 namespace host {
 namespace {
@@ -27,7 +25,6 @@ namespace fs = std::filesystem;
 using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 using testing::Outcome;
-using testing::RunLintel;
 
 // Runs the program from another working folder, and comes back.
 class WorkingFolder {
@@ -54,19 +51,12 @@ std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
     return bytes;
 }
 
-class SettingsAndInputsTest : public ::testing::Test {
+class SettingsAndInputsTest : public testing::ProgramTest {
 protected:
     void SetUp() override {
-        environment_.Set("XDG_CONFIG_HOME", Path("config"));
-        environment_.Set("HOME", folder_.path().string());
         environment_.Set("XDG_DOCUMENTS_DIR", std::nullopt);
         folder_.WriteLines("in/a.pdf", {"Invoice 1", "Invoice 2"});
         folder_.WriteLines("in/sub/b.pdf", {"Invoice 3"});
-    }
-
-    std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-    Outcome Run(const std::vector<std::string>& arguments) const {
-        return RunLintel(folder_.path(), arguments);
     }
 
     // A settings file of one rule with the given keys, and the block's own
@@ -75,9 +65,6 @@ protected:
         return R"({"NumItems": 1, "0": {"RegExp": "Invoice \\d")" + ruleKeys + "}, \"ReportFile\": \"" +
                Path("r.htm") + "\"" + blockKeys + "}";
     }
-
-    fixtures::TempFolder folder_;
-    testing::ScopedEnvironment environment_;
 };
 
 TEST_F(SettingsAndInputsTest, SettingsThatMeanNothingAreRefusedByKeyBeforeAnySearch) {

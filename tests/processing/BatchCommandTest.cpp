@@ -40,7 +40,9 @@ std::size_t Count(const std::string& text, const std::string& part) {
 // Keeps what the runner tells.
 class RecordingObserver final : public host::BatchObserver {
 public:
-    void DocumentStarted(std::size_t, std::size_t, const std::string& path) override { started.push_back(path); }
+    void DocumentStarted(std::size_t, std::size_t, const std::string& path) override {
+        started.push_back(path);
+    }
     void DocumentFinished(const host::DocumentResult& result) override { finished.push_back(result); }
 
     std::vector<std::string> started;
@@ -150,9 +152,13 @@ TEST_F(BatchCommandTest, FailedActionsAndReportsAreTheDocumentsErrors) {
     EXPECT_TRUE(totals.reports.empty());
     ASSERT_EQ(observer_.finished.size(), 3u);
     const std::vector<std::string>& errors = observer_.finished[0].errors;
-    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& error) {
-        return error == Path("missing/report.htm") + ": the report could not be written";
-    }));
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [&](const std::string& error) {
+                                return error.starts_with(Path("missing/report.")) &&
+                                       error.ends_with("(No such file or directory)");
+                            }),
+              1)
+        << "said once, with the reason: " << ::testing::PrintToString(errors);
     EXPECT_GE(errors.size(), 2u) << "the failed copy is an error too";
 }
 
@@ -169,7 +175,8 @@ TEST_F(BatchCommandTest, ADocumentThatCannotBeOpenedIsAnErrorAndTheRunGoesOn) {
 
 TEST_F(BatchCommandTest, EveryCommandOfASequenceWorksOnEachDocumentInTurn) {
     host::BatchSequence sequence;
-    sequence.commands.push_back({"ZOLT_LintelText", host::TermsParameters({"Invoice"}, {}, Path("terms.htm"))});
+    sequence.commands.push_back(
+        {"ZOLT_LintelText", host::TermsParameters({"Invoice"}, {}, Path("terms.htm"))});
     host::Cabinet rules = host::TermsParameters({"Invoice 3"}, {}, Path("rules.htm"));
     rules.Put("EnableLogging", false);
     sequence.commands.push_back({"ZOLT_LintelAndCopyCommand", std::move(rules)});
@@ -239,8 +246,9 @@ TEST_F(BatchCommandTest, GetPropsAnswersEveryKeyOrOnlyThoseAskedFor) {
 
     host::Cabinet all;
     command->behaviour->GetProps(command.get(), all);
-    EXPECT_EQ(Keys(all), (std::vector<std::string>{"GroupTitle", "CanBatch", "CanDescribeParams", "CanShowDialog",
-                                                   "GenericTitle", "ScreenName", "Title", "ParamsDesc"}));
+    EXPECT_EQ(Keys(all),
+              (std::vector<std::string>{"GroupTitle", "CanBatch", "CanDescribeParams", "CanShowDialog",
+                                        "GenericTitle", "ScreenName", "Title", "ParamsDesc"}));
     EXPECT_EQ(*all.Get<std::u16string>("GroupTitle"), u"Lintel Plug-in");
     EXPECT_TRUE(*all.Get<bool>("CanBatch"));
     EXPECT_NE(command->Find("ParamsDesc"), nullptr) << "the description asked for is kept";
@@ -270,7 +278,8 @@ TEST_F(BatchCommandTest, WorkNeedsADocumentAndStopEndsTheRunState) {
     const CommandHandle command("ZOLT_LintelText");
     EXPECT_EQ(command->behaviour->Execute(command.get()), sdk::CommandStatus::Error);
 
-    const sdk::ViewTable& view = *static_cast<const sdk::ViewTable*>(host::CoreTable().GetTable("AcroView", 0));
+    const sdk::ViewTable& view =
+        *static_cast<const sdk::ViewTable*>(host::CoreTable().GetTable("AcroView", 0));
     const sdk::Cursor arrow = view.GetCursor();
     // A run that was interrupted while the busy cursor showed.
     MonitorCalls calls;
@@ -283,7 +292,8 @@ TEST_F(BatchCommandTest, WorkNeedsADocumentAndStopEndsTheRunState) {
     command->Put(kCommandState, std::move(state));
     view.SetCursor(view.GetStandardCursor(sdk::kBusyCursor));
 
-    EXPECT_EQ(command->behaviour->Stop(command.get(), sdk::CommandStatus::Cancelled), sdk::CommandStatus::Cancelled);
+    EXPECT_EQ(command->behaviour->Stop(command.get(), sdk::CommandStatus::Cancelled),
+              sdk::CommandStatus::Cancelled);
     EXPECT_EQ(view.GetCursor(), arrow);
     EXPECT_EQ(command->Find(kCommandState), nullptr);
     EXPECT_EQ(calls.ended, 1);
@@ -293,9 +303,11 @@ TEST_F(BatchCommandTest, WorkNeedsADocumentAndStopEndsTheRunState) {
 
 TEST_F(BatchCommandTest, AnInteractiveRunShowsTheBusyCursorOnlyWhileItWorks) {
     const CommandHandle command("ZOLT_LintelText");
-    ASSERT_EQ(command->behaviour->SetParams(command.get(), host::TermsParameters({"Invoice"}, {}, Path("r.htm"))),
-              sdk::CommandStatus::Ready);
-    const sdk::ViewTable& view = *static_cast<const sdk::ViewTable*>(host::CoreTable().GetTable("AcroView", 0));
+    ASSERT_EQ(
+        command->behaviour->SetParams(command.get(), host::TermsParameters({"Invoice"}, {}, Path("r.htm"))),
+        sdk::CommandStatus::Ready);
+    const sdk::ViewTable& view =
+        *static_cast<const sdk::ViewTable*>(host::CoreTable().GetTable("AcroView", 0));
     const sdk::Cursor before = view.GetCursor();
     sdk::DocumentRecord document(Path("a.pdf"));
     command->document = &document;

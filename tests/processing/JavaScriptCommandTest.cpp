@@ -119,9 +119,7 @@ TEST_F(JavaScriptCommandTest, SaveAsReplacesOnlyPdfFiles) {
     const fs::path notes = folder_.path() / "notes.txt";
     const fs::path link = folder_.path() / "link.pdf";
     const fs::path earlier = folder_.path() / "earlier.pdf";
-    {
-        std::ofstream(notes) << "my notes";
-    }
+    { std::ofstream(notes) << "my notes"; }
     fs::create_symlink(notes, link);
     fs::copy_file(path_, earlier);
     const struct {

@@ -251,9 +251,7 @@ TEST_F(RuleActionsTest, ACopyNeverFollowsALinkNorReplacesWhatIsThere) {
     // another folder, one pointing at a file there.
     fs::create_symlink(elsewhere / "planted.pdf", out() / "source.pdf");
     fs::create_symlink(elsewhere / "kept.txt", out() / "source (1).pdf");
-    {
-        std::ofstream(elsewhere / "kept.txt") << "not to be touched";
-    }
+    { std::ofstream(elsewhere / "kept.txt") << "not to be touched"; }
     const CAcrobatDoc& document = Document("source.pdf");
     CTextSearchRule rule = Rule(u"report");
     rule.CopyFile = true;

@@ -206,7 +206,7 @@ std::string EscapedValue(const std::string& value) {
 std::string HeaderItems(const std::string& date) {
     return "<li>Processing Date : " + date + "</li>\n<li>User Name : " + EscapedValue(ReportUserName()) +
            "</li>\n<li>Computer Name : " + EscapedValue(ReportComputerName()) +
-           "</li>\n<li>Adobe Acrobat Version : 9.0</li>\n<li>Software Build Date : " + ReportBuildDate() +
+           "</li>\n<li>Lintel Host Version : 9.0</li>\n<li>Software Build Date : " + ReportBuildDate() +
            "</li>\n";
 }
 
@@ -429,40 +429,56 @@ TEST_F(HtmlReportTest, AppendingGrowsTheReportInPlace) {
     EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"link.htm", "report.htm"}));
 }
 
-// A run killed part-way through appending (here by the file size limit,
-// whose signal ends the process) leaves the report and its CSV file for the
-// next run to cut back; that run's section and rows follow the earlier ones
-// as if the killed run had never been.
-TEST_F(HtmlReportTest, AppendKilledHalfWayIsCutBackByTheNextRun) {
+// A run killed part-way (here by the file size limit, whose signal ends the
+// process) leaves the report and its CSV file for the next run to put right:
+// an appended section and its rows are cut back, replacement files removed.
+TEST_F(HtmlReportTest, WhatAKilledRunLeftIsPutRightByTheNextRun) {
     const fs::path path = folder_.path() / "report.htm";
     CSearchSettings settings = RunBlock(path);
     settings.CreateCSV = true;
     const std::string earlier = Written(settings);
     const std::string earlierCsv = ReadBytes(folder_.path() / "report.csv");
-    settings.AppendReport = true;
-    settings.OverwriteReport = false;
+    const std::string rows = earlierCsv.substr(earlierCsv.find("\r\n") + 2);
+    const struct {
+        bool append;
+        rlim_t limit;
+        std::size_t sections;
+        std::string csv;
+    } cases[] = {
+        {true, earlier.size() + 100, 2, earlierCsv + rows},
+        {false, earlier.size() / 2, 1, earlierCsv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.append ? "appending" : "overwriting");
+        WriteBytes(path, earlier);
+        WriteBytes(folder_.path() / "report.csv", earlierCsv);
+        settings.AppendReport = c.append;
+        settings.OverwriteReport = !c.append;
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{earlier.size() + 100, earlier.size() + 100};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string ignored;
-        WriteReport(settings, ignored);
-        ::_exit(0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::string ignored;
+            WriteReport(settings, ignored);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        ASSERT_NE(Names(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}))
+            << "the killed run left its traces";
+
+        EXPECT_FALSE(WhyReportCannotBeAppended(path.string()).has_value());
+        const std::string written = Written(settings);
+        EXPECT_TRUE(written.starts_with(c.append ? earlier.substr(0, earlier.size() - kClosing.size()) +
+                                                       "<hr />\n<h1>"
+                                                 : std::string(kBom) + "<html>"));
+        EXPECT_EQ(Count(written, "Processing Summary"), c.sections);
+        EXPECT_EQ(ReadBytes(folder_.path() / "report.csv"), c.csv);
+        EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-    ASSERT_NE(ReadBytes(path), earlier) << "the killed run had begun its section";
-
-    EXPECT_FALSE(WhyReportCannotBeAppended(path.string()).has_value());
-    const std::string appended = Written(settings);
-    EXPECT_TRUE(appended.starts_with(earlier.substr(0, earlier.size() - kClosing.size()) + "<hr />\n<h1>"));
-    EXPECT_EQ(Count(appended, "Processing Summary"), 2u);
-    const std::string csv = ReadBytes(folder_.path() / "report.csv");
-    EXPECT_EQ(csv, earlierCsv + earlierCsv.substr(earlierCsv.find("\r\n") + 2));
-    EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
 }
 
 // The CSV rows and the report section of a document are written together or
