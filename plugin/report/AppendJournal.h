@@ -35,9 +35,8 @@ public:
     static std::filesystem::path PathFor(const std::filesystem::path& report);
 
     // Cuts back the files of a journal an interrupted run left, and removes
-    // it. Only
-    // a file that is still the one recorded and not shorter than its
-    // recorded length is cut. The caller holds the report's lock, under
+    // it. Only a file that is still the one recorded and not shorter than
+    // its recorded length is cut. The caller holds the report's lock, under
     // which the report's CSV file is written too.
     static void Recover(const std::filesystem::path& report);
     // Removes the replacement files of the report that runs which were

@@ -31,14 +31,7 @@ using lintel::testing::WriteBytes;
 namespace fs = std::filesystem;
 using host::testing::FileSizeLimit;
 using host::testing::ScopedEnvironment;
-
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+using lintel::testing::FileNames;
 
 CTextSearchRule Rule(std::u16string expression) {
     CTextSearchRule rule;
@@ -158,7 +151,7 @@ TEST_F(SearchSettingsTest, TheFileIsExactlyTheHostsCabinetStream) {
     const std::string expected(bytes, size);
     extra.StreamClose(stream);
     EXPECT_EQ(ReadBytes(path), expected);
-    EXPECT_EQ(Names(folder()), std::set<std::string>{"settings.cfs"});
+    EXPECT_EQ(FileNames(folder()), std::set<std::string>{"settings.cfs"});
 }
 
 TEST_F(SearchSettingsTest, APersonCanReadAndEditTheFile) {
@@ -378,7 +371,7 @@ TEST_F(SearchSettingsTest, WritingReportsOnlyTheStoreAndKeepsAnExistingFile) {
         }
         EXPECT_EQ(WriteSettingsFile(FilledBlock(), test.path), test.result);
         limit.reset();
-        EXPECT_EQ(Names(folder()), (std::set<std::string>{"existing.cfs", "sub"}));
+        EXPECT_EQ(FileNames(folder()), (std::set<std::string>{"existing.cfs", "sub"}));
         EXPECT_EQ(ReadBytes(existing), "{\"CreateCSV\": false}\n");
         EXPECT_TRUE(fs::is_empty(folder() / "sub"));
     }
@@ -396,7 +389,7 @@ TEST_F(SearchSettingsTest, WritingWithoutPermissionKeepsAnExistingFile) {
     EXPECT_TRUE(WriteSettingsFile(FilledBlock(), (locked / "new.cfs").string()));
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(locked / "settings.cfs"), "old");
-    EXPECT_EQ(Names(locked), std::set<std::string>{"settings.cfs"});
+    EXPECT_EQ(FileNames(locked), std::set<std::string>{"settings.cfs"});
 }
 
 // ---- Search terms ----

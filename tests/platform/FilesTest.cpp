@@ -27,6 +27,7 @@ using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 
 namespace fs = std::filesystem;
+using lintel::testing::FileNames;
 
 const sdk::SupportTable& Support() {
     static const auto* table = static_cast<const sdk::SupportTable*>(
@@ -70,14 +71,6 @@ void WriteCabinetTo(const FileHandle& file, sdk::Cabinet cabinet) {
     Extra().CabinetWriteToStream(cabinet, stream.get());
 }
 
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
@@ -96,10 +89,10 @@ TEST_F(FilesTest, WritingReplacesTheFileOnlyWhenItIsClosed) {
     FileHandle file = Open(target, sdk::FileMode::Write);
     WriteCabinetTo(file, CabinetWithText("new").get());
     EXPECT_EQ(ReadBytes(target), "old");
-    EXPECT_EQ(Names(folder()).size(), 2u) << "the new version waits beside the file";
+    EXPECT_EQ(FileNames(folder()).size(), 2u) << "the new version waits beside the file";
 
     Close(file);
-    EXPECT_EQ(Names(folder()), std::set<std::string>{"settings.pdfsearch"});
+    EXPECT_EQ(FileNames(folder()), std::set<std::string>{"settings.pdfsearch"});
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
@@ -135,7 +128,7 @@ TEST_F(FilesTest, AFileThatIsNotCommittedLeavesTheOldOneAndNoTemporary) {
         FileHandle file = Open(target, sdk::FileMode::Write);
         test.finish(file);
         EXPECT_EQ(ReadBytes(target), "old contents");
-        EXPECT_EQ(Names(folder()), std::set<std::string>{"kept.cfs"});
+        EXPECT_EQ(FileNames(folder()), std::set<std::string>{"kept.cfs"});
     }
 }
 
@@ -146,7 +139,7 @@ TEST_F(FilesTest, CloseRaisesWhenTheNewVersionCannotTakeTheFilesPlace) {
     fs::create_directories(target / "inside");
     EXPECT_THROW(Close(file), sdk::HostError);
     EXPECT_TRUE(fs::is_directory(target / "inside"));
-    EXPECT_EQ(Names(folder()), std::set<std::string>{"taken"});
+    EXPECT_EQ(FileNames(folder()), std::set<std::string>{"taken"});
 }
 
 TEST_F(FilesTest, OpeningFailsWithAHostErrorAndLeavesNothingBehind) {
@@ -166,7 +159,7 @@ TEST_F(FilesTest, OpeningFailsWithAHostErrorAndLeavesNothingBehind) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.path);
         EXPECT_THROW(Open(folder() / test.path, test.mode), sdk::HostError);
-        EXPECT_EQ(Names(folder()), (std::set<std::string>{"plain", "sub"}));
+        EXPECT_EQ(FileNames(folder()), (std::set<std::string>{"plain", "sub"}));
         EXPECT_TRUE(fs::is_empty(folder() / "sub"));
     }
 }
@@ -255,7 +248,8 @@ TEST_F(FilesTest, PathsOfBothKinds) {
     FileHandle file(Support().FileOpen(path.get(), sdk::FileMode::Write));
     WriteCabinetTo(file, CabinetWithText("x").get());
     Close(file);
-    EXPECT_EQ(Names(folder()), std::set<std::string>{"R\xC3\xA9sum\xC3\xA9 \xE6\x96\x87\xE6\x9B\xB8.search"});
+    EXPECT_EQ(FileNames(folder()),
+              std::set<std::string>{"R\xC3\xA9sum\xC3\xA9 \xE6\x96\x87\xE6\x9B\xB8.search"});
 
     const std::u16string withNull(u"a\0b", 3);
     EXPECT_THROW(Support().PathFromTextPath(withNull.data(), withNull.size()), sdk::HostError);
@@ -307,7 +301,7 @@ TEST_F(FilesTest, WritingThroughALinkReplacesTheFileItLeadsTo) {
     Close(file);
     EXPECT_TRUE(fs::is_symlink(folder() / "link"));
     EXPECT_NE(ReadBytes(folder() / "real/settings").find("\"new\""), std::string::npos);
-    EXPECT_EQ(Names(folder() / "real"), std::set<std::string>{"settings"});
+    EXPECT_EQ(FileNames(folder() / "real"), std::set<std::string>{"settings"});
 }
 
 // ---- User folders ----

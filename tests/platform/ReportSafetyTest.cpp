@@ -19,26 +19,12 @@ namespace host {
 namespace {
 
 namespace fs = std::filesystem;
+using lintel::testing::CountOf;
+using lintel::testing::FileNames;
 using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 
 using testing::Outcome;
-
-std::size_t Count(std::string_view text, std::string_view part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 class ReportSafetyTest : public testing::ProgramTest {
 protected:
@@ -90,19 +76,19 @@ TEST_F(ReportSafetyTest, OneRunOneReportWhateverTheMode) {
                                      Settings("rules.pdfsearch", false, c.overwrite), Path("in")});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         const std::string report = ReadBytes(Path("out/" + c.written));
-        EXPECT_EQ(Count(report, "Processing Summary"), std::size_t{kDocuments});
-        EXPECT_EQ(Count(report, "<html>"), 1u);
+        EXPECT_EQ(CountOf(report, "Processing Summary"), std::size_t{kDocuments});
+        EXPECT_EQ(CountOf(report, "<html>"), 1u);
         for (int index = 1; index <= kDocuments; ++index) {
             EXPECT_NE(report.find("Invoice " + std::to_string(index)), std::string::npos) << index;
         }
         const std::string csv = ReadBytes(Path("out/" + c.csv));
-        EXPECT_EQ(Count(csv, "\r\n"), std::size_t{kDocuments} + 1) << "a header and one row per match";
+        EXPECT_EQ(CountOf(csv, "\r\n"), std::size_t{kDocuments} + 1) << "a header and one row per match";
         std::set<std::string> expected = {c.written, c.csv};
         if (!c.overwrite) {
             expected.insert("report.htm");
             EXPECT_EQ(ReadBytes(Path("out/report.htm")), "earlier report");
         }
-        EXPECT_EQ(Names(Path("out")), expected);
+        EXPECT_EQ(FileNames(Path("out")), expected);
     }
 }
 
@@ -134,11 +120,11 @@ TEST_F(ReportSafetyTest, ConcurrentRunsKeepEverySection) {
         EXPECT_EQ(outcome.status, 0) << outcome.err;
     }
     const std::string report = ReadBytes(Path("out/shared.htm"));
-    EXPECT_EQ(Count(report, "Processing Summary"), std::size_t{kRuns * kPerRun});
-    EXPECT_EQ(Count(report, "<html>"), 1u);
+    EXPECT_EQ(CountOf(report, "Processing Summary"), std::size_t{kRuns * kPerRun});
+    EXPECT_EQ(CountOf(report, "<html>"), 1u);
     EXPECT_TRUE(report.ends_with("\n</body>\n</html>\n"));
-    EXPECT_EQ(Count(ReadBytes(Path("out/shared.csv")), "Invoice "), std::size_t{kRuns * kPerRun});
-    EXPECT_EQ(Names(Path("out")), (std::set<std::string>{"shared.csv", "shared.htm"}));
+    EXPECT_EQ(CountOf(ReadBytes(Path("out/shared.csv")), "Invoice "), std::size_t{kRuns * kPerRun});
+    EXPECT_EQ(FileNames(Path("out")), (std::set<std::string>{"shared.csv", "shared.htm"}));
 }
 
 TEST_F(ReportSafetyTest, AFileThatIsNoReportOfOursIsLeftAsItIs) {
@@ -150,7 +136,7 @@ TEST_F(ReportSafetyTest, AFileThatIsNoReportOfOursIsLeftAsItIs) {
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(ReadBytes(Path("out/notes.htm")), notes);
-    EXPECT_EQ(Names(Path("out")), std::set<std::string>{"notes.htm"});
+    EXPECT_EQ(FileNames(Path("out")), std::set<std::string>{"notes.htm"});
 }
 
 TEST_F(ReportSafetyTest, ACsvFileThatCannotBeWrittenIsAnErrorWithTheReason) {
@@ -175,7 +161,7 @@ TEST_F(ReportSafetyTest, ACsvFileThatCannotBeWrittenIsAnErrorWithTheReason) {
             EXPECT_NE(outcome.status, 0);
         } else {
             EXPECT_EQ(outcome.status, 1);
-            EXPECT_EQ(Names(Path("out")), std::set<std::string>{"report.csv"})
+            EXPECT_EQ(FileNames(Path("out")), std::set<std::string>{"report.csv"})
                 << "no report without its CSV file";
         }
     }

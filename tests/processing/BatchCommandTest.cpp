@@ -27,15 +27,8 @@ namespace lintel {
 namespace {
 
 namespace fs = std::filesystem;
+using lintel::testing::CountOf;
 using lintel::testing::ReadBytes;
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 // Keeps what the runner tells.
 class RecordingObserver final : public host::BatchObserver {
@@ -94,17 +87,17 @@ TEST_F(BatchCommandTest, SearchReportAppendsOneSectionPerDocumentAndLogsEach) {
     EXPECT_EQ(observer_.finished[2].matches, 0);
 
     const std::string report = ReadBytes(Path("report.htm"));
-    EXPECT_EQ(Count(report, "<html"), 1u);
-    EXPECT_EQ(Count(report, "</html>"), 1u);
-    EXPECT_EQ(Count(report, "Total number of input files searched: 1"), 3u);
-    EXPECT_EQ(Count(report, "Total number of text matches found: 2"), 1u);
-    EXPECT_EQ(Count(report, "Total number of files without any text matches: 1"), 1u);
-    EXPECT_EQ(Count(ReadBytes(Path("report.csv")), ",Invoice "), 3u);
+    EXPECT_EQ(CountOf(report, "<html"), 1u);
+    EXPECT_EQ(CountOf(report, "</html>"), 1u);
+    EXPECT_EQ(CountOf(report, "Total number of input files searched: 1"), 3u);
+    EXPECT_EQ(CountOf(report, "Total number of text matches found: 2"), 1u);
+    EXPECT_EQ(CountOf(report, "Total number of files without any text matches: 1"), 1u);
+    EXPECT_EQ(CountOf(ReadBytes(Path("report.csv")), ",Invoice "), 3u);
 
     const std::string log = ReadBytes(Path("config/Orrery/Lintel/Lintel.txt"));
-    EXPECT_EQ(Count(log, "LOG STARTED"), 3u);
-    EXPECT_EQ(Count(log, "LOG STOPPED"), 3u);
-    EXPECT_EQ(Count(log, ": Processing document : "), 3u);
+    EXPECT_EQ(CountOf(log, "LOG STARTED"), 3u);
+    EXPECT_EQ(CountOf(log, "LOG STOPPED"), 3u);
+    EXPECT_EQ(CountOf(log, ": Processing document : "), 3u);
 }
 
 TEST_F(BatchCommandTest, SearchReportWithoutReportFileUsesTheDocumentsFolder) {
@@ -129,7 +122,7 @@ TEST_F(BatchCommandTest, SearchAndCopyRunsTheRuleActionsPerDocument) {
     EXPECT_EQ(ReadBytes(Path("copies/found-a.pdf")), ReadBytes(Path("a.pdf")));
     EXPECT_EQ(ReadBytes(Path("copies/found-b.pdf")), ReadBytes(Path("b.pdf")));
     EXPECT_FALSE(fs::exists(Path("copies/found-c.pdf")));
-    EXPECT_EQ(Count(ReadBytes(Path("rules.htm")), "Total number of files copied by the rules: 1"), 2u);
+    EXPECT_EQ(CountOf(ReadBytes(Path("rules.htm")), "Total number of files copied by the rules: 1"), 2u);
     EXPECT_FALSE(fs::exists(Path("config/Orrery/Lintel/Lintel.txt")));
 }
 
@@ -189,8 +182,8 @@ TEST_F(BatchCommandTest, EveryCommandOfASequenceWorksOnEachDocumentInTurn) {
     EXPECT_EQ(totals.reports, (std::vector<std::string>{Path("terms.htm"), Path("rules.htm")}));
     ASSERT_EQ(observer_.finished.size(), 3u);
     EXPECT_EQ(observer_.finished[1].matches, 2) << "b.pdf: one term match and one rule match";
-    EXPECT_EQ(Count(ReadBytes(Path("terms.htm")), "Total number of input files searched: 1"), 3u);
-    EXPECT_EQ(Count(ReadBytes(Path("rules.htm")), "Total number of input files searched: 1"), 3u);
+    EXPECT_EQ(CountOf(ReadBytes(Path("terms.htm")), "Total number of input files searched: 1"), 3u);
+    EXPECT_EQ(CountOf(ReadBytes(Path("rules.htm")), "Total number of input files searched: 1"), 3u);
 }
 
 TEST_F(BatchCommandTest, ASequenceNamingAnUnknownCommandIsRefusedBeforeAnyWork) {

@@ -38,20 +38,14 @@ namespace lintel {
 namespace {
 
 namespace fs = std::filesystem;
+using lintel::testing::CountOf;
+using lintel::testing::FileNames;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kClosing = "\n</body>\n</html>\n";
 constexpr std::string_view kTitle = "Lintel Text Search Report";
-
-std::size_t Count(std::string_view text, std::string_view part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -65,14 +59,6 @@ std::vector<std::string> Matches(const std::string& text, const std::regex& patt
         found.push_back((*it)[1].str());
     }
     return found;
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 CFindTextEntryW Match(std::int32_t page, std::u16string text, std::u16string file) {
@@ -248,7 +234,7 @@ TEST_F(HtmlReportTest, NewReportHasEveryFixedTextAndEscapedValue) {
         ReplaceAll(expected, "@B" + std::to_string(rule) + "@", std::to_string(summaryEnd + rule));
     }
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(Names(folder_.path()), std::set<std::string>{"report.htm"});
+    EXPECT_EQ(FileNames(folder_.path()), std::set<std::string>{"report.htm"});
 }
 
 TEST_F(HtmlReportTest, ChoosesTheReportFile) {
@@ -293,7 +279,7 @@ TEST_F(HtmlReportTest, NothingIsWrittenWhenNoReportIsAsked) {
         EXPECT_TRUE(WriteReport(settings, chosen));
         EXPECT_EQ(chosen, "");
     }
-    EXPECT_TRUE(Names(folder_.path()).empty());
+    EXPECT_TRUE(FileNames(folder_.path()).empty());
 }
 
 TEST_F(HtmlReportTest, OverwritingReplacesTheReportAndKeepsItsPermissions) {
@@ -328,7 +314,7 @@ TEST_F(HtmlReportTest, AppendedSectionsShareOneHeadAndClosingText) {
     settings.AppendReport = true;
     settings.OverwriteReport = false;
     const std::string first = Written(settings);
-    EXPECT_EQ(Count(first, "<h1>"), 1u) << "a missing report starts as a new one";
+    EXPECT_EQ(CountOf(first, "<h1>"), 1u) << "a missing report starts as a new one";
 
     std::string bytes;
     for (int run = 0; run < 2; ++run) {
@@ -337,19 +323,19 @@ TEST_F(HtmlReportTest, AppendedSectionsShareOneHeadAndClosingText) {
     EXPECT_EQ(chosen_, path.string());
     // The first section is kept to its last byte before the closing text.
     EXPECT_TRUE(bytes.starts_with(first.substr(0, first.size() - kClosing.size())));
-    EXPECT_EQ(Count(bytes, kBom), 1u);
-    EXPECT_EQ(Count(bytes, "<html>"), 1u);
-    EXPECT_EQ(Count(bytes, "<head>"), 1u);
-    EXPECT_EQ(Count(bytes, "<title>"), 1u);
-    EXPECT_EQ(Count(bytes, kClosing), 1u);
+    EXPECT_EQ(CountOf(bytes, kBom), 1u);
+    EXPECT_EQ(CountOf(bytes, "<html>"), 1u);
+    EXPECT_EQ(CountOf(bytes, "<head>"), 1u);
+    EXPECT_EQ(CountOf(bytes, "<title>"), 1u);
+    EXPECT_EQ(CountOf(bytes, kClosing), 1u);
     EXPECT_TRUE(bytes.ends_with(kClosing));
 
     // Each section opens its header block with a rule line; appended ones
     // repeat the heading.
-    EXPECT_EQ(Count(bytes, "<hr />\n<ul><li>Processing Date : "), 1u);
-    EXPECT_EQ(Count(bytes, "<hr />\n<h1>" + std::string(kTitle) + "</h1>\n<ul><li>Processing Date : "), 2u);
+    EXPECT_EQ(CountOf(bytes, "<hr />\n<ul><li>Processing Date : "), 1u);
+    EXPECT_EQ(CountOf(bytes, "<hr />\n<h1>" + std::string(kTitle) + "</h1>\n<ul><li>Processing Date : "), 2u);
     EXPECT_EQ(Matches(bytes, kDateItem).size(), 3u);
-    EXPECT_EQ(Count(bytes, "<div class=\"section\">Processing Summary</div>"), 3u);
+    EXPECT_EQ(CountOf(bytes, "<div class=\"section\">Processing Summary</div>"), 3u);
 
     // Every section numbers its anchors from where its rules summary starts.
     const std::vector<std::string> anchors = Matches(bytes, kAnchor);
@@ -360,7 +346,7 @@ TEST_F(HtmlReportTest, AppendedSectionsShareOneHeadAndClosingText) {
          at = bytes.find("<h2>Rules Summary</h2>", at + 1), ++section) {
         for (std::size_t rule = 0; rule < 3; ++rule) {
             EXPECT_EQ(anchors[section * 3 + rule], std::to_string(at + rule));
-            EXPECT_EQ(Count(bytes, "<a href=\"#" + anchors[section * 3 + rule] + "\">"), 1u);
+            EXPECT_EQ(CountOf(bytes, "<a href=\"#" + anchors[section * 3 + rule] + "\">"), 1u);
         }
     }
     EXPECT_EQ(section, 3u);
@@ -400,13 +386,13 @@ TEST_F(HtmlReportTest, AppendsOnlyToItsOwnReports) {
         const std::string after = ReadBytes(path);
         if (c.appendable) {
             EXPECT_TRUE(after.ends_with(kClosing));
-            EXPECT_EQ(Count(after, "<html>"), 1u);
-            EXPECT_EQ(Count(after, "Processing Summary"), c.bytes && !c.bytes->empty() ? 2u : 1u);
+            EXPECT_EQ(CountOf(after, "<html>"), 1u);
+            EXPECT_EQ(CountOf(after, "Processing Summary"), c.bytes && !c.bytes->empty() ? 2u : 1u);
         } else {
             EXPECT_EQ(after, *c.bytes);
             EXPECT_NE(why.value_or("").find(path.string()), std::string::npos);
         }
-        EXPECT_EQ(Names(folder_.path()), std::set<std::string>{"report.htm"});
+        EXPECT_EQ(FileNames(folder_.path()), std::set<std::string>{"report.htm"});
     }
     const fs::path folder = folder_.path() / "folder.htm";
     fs::create_directory(folder);
@@ -426,7 +412,7 @@ TEST_F(HtmlReportTest, AppendingGrowsTheReportInPlace) {
     const std::string appended = Written(settings);
     EXPECT_EQ(ReadBytes(link), appended);
     EXPECT_TRUE(appended.starts_with(earlier.substr(0, earlier.size() - kClosing.size()) + "<hr />\n<h1>"));
-    EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"link.htm", "report.htm"}));
+    EXPECT_EQ(FileNames(folder_.path()), (std::set<std::string>{"link.htm", "report.htm"}));
 }
 
 // A run killed part-way (here by the file size limit, whose signal ends the
@@ -467,7 +453,7 @@ TEST_F(HtmlReportTest, WhatAKilledRunLeftIsPutRightByTheNextRun) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-        ASSERT_NE(Names(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}))
+        ASSERT_NE(FileNames(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}))
             << "the killed run left its traces";
 
         EXPECT_FALSE(WhyReportCannotBeAppended(path.string()).has_value());
@@ -475,9 +461,9 @@ TEST_F(HtmlReportTest, WhatAKilledRunLeftIsPutRightByTheNextRun) {
         EXPECT_TRUE(written.starts_with(c.append ? earlier.substr(0, earlier.size() - kClosing.size()) +
                                                        "<hr />\n<h1>"
                                                  : std::string(kBom) + "<html>"));
-        EXPECT_EQ(Count(written, "Processing Summary"), c.sections);
+        EXPECT_EQ(CountOf(written, "Processing Summary"), c.sections);
         EXPECT_EQ(ReadBytes(folder_.path() / "report.csv"), c.csv);
-        EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
+        EXPECT_EQ(FileNames(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
     }
 }
 
@@ -509,7 +495,7 @@ TEST_F(HtmlReportTest, ReportAndCsvAreWrittenTogetherOrNotAtAll) {
         }
         EXPECT_EQ(ReadBytes(path), earlier);
         EXPECT_EQ(ReadBytes(csvPath), earlierCsv);
-        EXPECT_EQ(Names(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
+        EXPECT_EQ(FileNames(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
     }
 }
 
@@ -558,7 +544,7 @@ TEST_F(HtmlReportTest, ASecondWriterWaitsForTheLockAndSaysSo) {
     second.join();
     host::ViewerState().alertNote = nullptr;
     EXPECT_TRUE(written);
-    EXPECT_EQ(Count(ReadBytes(path), "Processing Summary"), 2u);
+    EXPECT_EQ(CountOf(ReadBytes(path), "Processing Summary"), 2u);
     EXPECT_EQ(notes.size(), 1u);
 }
 
@@ -621,7 +607,7 @@ TEST_F(HtmlReportTest, ReportInAMissingFolderFails) {
     std::string chosen;
     EXPECT_FALSE(WriteReport(RunBlock(path), chosen));
     EXPECT_EQ(chosen, path.string());
-    EXPECT_TRUE(Names(folder_.path()).empty());
+    EXPECT_TRUE(FileNames(folder_.path()).empty());
 }
 
 TEST_F(HtmlReportTest, FailedWriteLeavesTheEarlierReportIntact) {
@@ -643,7 +629,7 @@ TEST_F(HtmlReportTest, FailedWriteLeavesTheEarlierReportIntact) {
             EXPECT_FALSE(WriteReport(settings, chosen)) << append;
         }
         EXPECT_EQ(ReadBytes(path), earlier) << append;
-        EXPECT_EQ(Names(folder_.path()), std::set<std::string>{"report.htm"}) << append;
+        EXPECT_EQ(FileNames(folder_.path()), std::set<std::string>{"report.htm"}) << append;
     }
 }
 
@@ -653,7 +639,7 @@ TEST_F(HtmlReportTest, FailedNewReportLeavesNoFile) {
         host::testing::FileSizeLimit limit(100);
         EXPECT_FALSE(WriteReport(RunBlock(folder_.path() / "report.htm"), chosen));
     }
-    EXPECT_TRUE(Names(folder_.path()).empty());
+    EXPECT_TRUE(FileNames(folder_.path()).empty());
 }
 
 TEST(HtmlReportWriterTest, EveryOperationNeedsAnOpenReport) {
@@ -692,8 +678,8 @@ TEST(HtmlReportWriterTest, PiecesAreWrittenAsTheReportFormatsThem) {
         writer.Write(u"<raw>");
     }
     const std::string bytes = ReadBytes(path);
-    EXPECT_EQ(Count(bytes, "<title>T&#60;</title>\n"), 1u);
-    EXPECT_EQ(Count(bytes, "<h1>H&#38;</h1>\n"), 1u);
+    EXPECT_EQ(CountOf(bytes, "<title>T&#60;</title>\n"), 1u);
+    EXPECT_EQ(CountOf(bytes, "<h1>H&#38;</h1>\n"), 1u);
     EXPECT_EQ(bytes.substr(headSize),
               "<hr />\n<li>a&#47;b : c d</li>\n<div class=\"section\">x&#60;y</div>\n"
               "<ul>\n<li>1</li>\n<li>&#60;2&#62;</li>\n</ul>\n<ol>\n</ol>\n<raw>\n</body>\n</html>\n");
@@ -705,7 +691,7 @@ TEST(HtmlReportWriterTest, PiecesAreWrittenAsTheReportFormatsThem) {
     const std::string appended = ReadBytes(path);
     EXPECT_TRUE(appended.starts_with(bytes.substr(0, bytes.size() - kClosing.size()) +
                                      "<hr />\n<h1>Again</h1>\n<ul>"));
-    EXPECT_EQ(Count(appended, "unused"), 0u);
+    EXPECT_EQ(CountOf(appended, "unused"), 0u);
 }
 
 TEST(HtmlEscapeTest, KeepsLettersDigitsAndItsPunctuation) {
