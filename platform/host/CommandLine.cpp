@@ -31,9 +31,10 @@ constexpr int kUsage = 2;
 constexpr std::string_view kHelp = R"(lintel: searches PDF files with rules and acts on what it finds.
 
 Usage:
-  lintel batch --sequence FILE INPUT...
-  lintel batch --command NAME --settings FILE [--report PATH] INPUT...
-  lintel batch --command NAME (--terms TEXT... | --terms-file FILE)
+  lintel batch [RUN OPTIONS] --sequence FILE INPUT...
+  lintel batch [RUN OPTIONS] --command NAME --settings FILE [--report PATH]
+               INPUT...
+  lintel batch [RUN OPTIONS] --command NAME (--terms TEXT... | --terms-file FILE)
                [--regexp | --no-regexp] [--match-case] [--whole-words]
                [--report PATH] INPUT...
   lintel commands      list the batch commands the plug-ins offer
@@ -56,7 +57,9 @@ batch runs a batch sequence over the documents, one document at a time:
   --match-case       letter case must match
   --whole-words      terms match whole words only
   --report PATH      the HTML report (a CSV file is written beside it);
-                     each document's results are appended to it
+                     each document's results are appended to it; only a
+                     report of lintel is appended to, never another file
+RUN OPTIONS:
   --no-scripts       run no script of the rules or settings (they count as
                      done); scripts otherwise run with your rights
   --document-timeout SECONDS  the time one document may take (default 600,

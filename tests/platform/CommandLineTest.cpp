@@ -145,7 +145,7 @@ TEST_F(CommandLineTest, WhatCannotBeRunSaysWhyInOneLine) {
 TEST_F(CommandLineTest, HelpListsAndMenus) {
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("lintel batch --sequence FILE INPUT..."), std::string::npos);
+    EXPECT_NE(help.out.find("lintel batch [RUN OPTIONS] --sequence FILE INPUT..."), std::string::npos);
 
     const Outcome commands = Run({"commands"});
     EXPECT_EQ(commands.status, 0);
