@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/Host.h"
-#include "platform/host/InputFiles.h"
+#include "platform/host/base/Host.h"
+#include "platform/host/batch/InputFiles.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/engine/DocumentSearch.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextSearchRule.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/host/CommandLine.h"
+#include "platform/host/batch/CommandLine.h"
 
 int main(int argc, char** argv) {
     return host::RunCommandLine(argc, argv);

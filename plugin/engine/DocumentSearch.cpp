@@ -5,8 +5,8 @@
 #include <string>
 
 #include "plugin/host/HostServices.h"
-#include "plugin/model/TextUtilities.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

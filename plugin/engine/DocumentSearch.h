@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin/engine/AcrobatDoc.h"
-#include "plugin/engine/RegularExpression.h"
+#include "plugin/base/RegularExpression.h"
 #include "plugin/engine/SearchProblems.h"
 #include "plugin/engine/TextSearcher.h"
 #include "plugin/model/TextSearchRule.h"

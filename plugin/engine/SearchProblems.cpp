@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "plugin/model/TextSearchRule.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "plugin/host/HostServices.h"
-#include "plugin/model/TextUtilities.h"
+#include "plugin/base/TextUtilities.h"
 
 namespace lintel {
 namespace {

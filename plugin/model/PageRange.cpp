@@ -7,11 +7,11 @@
 #include <optional>
 #include <utility>
 
-#include "plugin/engine/RegularExpression.h"
+#include "plugin/base/RegularExpression.h"
 #include "plugin/host/HostDocumentStructure.h"
 #include "plugin/host/HostServices.h"
-#include "plugin/model/TextUtilities.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

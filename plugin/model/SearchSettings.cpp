@@ -9,11 +9,11 @@
 #include "plugin/host/HostFiles.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/SettingsCheck.h"
-#include "plugin/model/TextUtilities.h"
-#include "plugin/report/DelimitedFileReader.h"
-#include "plugin/report/TextFileException.h"
-#include "plugin/report/TextFileWrite.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/DelimitedFileReader.h"
+#include "plugin/base/TextFileException.h"
+#include "plugin/base/TextFileWrite.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "plugin/host/HostServices.h"
 #include "plugin/model/PageRange.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

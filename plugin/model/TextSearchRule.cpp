@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "plugin/host/HostServices.h"
-#include "plugin/model/TextUtilities.h"
+#include "plugin/base/TextUtilities.h"
 
 namespace lintel {
 namespace {

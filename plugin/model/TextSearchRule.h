@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/sdk/HostTypes.h"
-#include "plugin/engine/FindTextEntry.h"
-#include "plugin/engine/RegularExpression.h"
+#include "plugin/model/FindTextEntry.h"
+#include "plugin/base/RegularExpression.h"
 #include "plugin/host/HostCabinet.h"
 #include "plugin/model/FontStyleFilter.h"
 #include "plugin/model/PageRange.h"

@@ -11,11 +11,11 @@
 #include "plugin/engine/DocumentSearch.h"
 #include "plugin/host/HostFiles.h"
 #include "plugin/host/HostServices.h"
-#include "plugin/host/ProcessingLog.h"
-#include "plugin/model/TextUtilities.h"
-#include "plugin/processing/FilePaths.h"
+#include "plugin/processing/ProcessingLog.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/FilePaths.h"
 #include "plugin/processing/RuleActions.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

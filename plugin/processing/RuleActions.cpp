@@ -12,9 +12,9 @@
 
 #include "plugin/host/HostCommands.h"
 #include "plugin/host/HostServices.h"
-#include "plugin/host/ProcessingLog.h"
-#include "plugin/processing/FilePaths.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/processing/ProcessingLog.h"
+#include "plugin/base/FilePaths.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "plugin/engine/RegularExpression.h"
-#include "plugin/processing/FilePaths.h"
+#include "plugin/base/RegularExpression.h"
+#include "plugin/base/FilePaths.h"
 #include "plugin/report/HtmlReport.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "plugin/report/FileHandle.h"
+#include "plugin/base/FileHandle.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "plugin/report/FileHandle.h"
+#include "plugin/base/FileHandle.h"
 
 namespace lintel {
 

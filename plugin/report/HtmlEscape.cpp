@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

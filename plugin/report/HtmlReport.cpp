@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/processing/FilePaths.h"
+#include "plugin/base/FilePaths.h"
 #include "plugin/report/AppendJournal.h"
 #include "plugin/report/FileLock.h"
 #include "plugin/report/HtmlEscape.h"
 #include "plugin/report/HtmlReportWriter.h"
 #include "plugin/report/ResultExports.h"
-#include "plugin/report/TextFileException.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/TextFileException.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "plugin/report/HtmlEscape.h"
 #include "plugin/report/ReportHeader.h"
-#include "plugin/report/TextFileException.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/TextFileException.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "plugin/report/ReplacementFile.h"
-#include "plugin/report/TextFileWrite.h"
+#include "plugin/base/TextFileWrite.h"
 
 namespace lintel {
 

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "plugin/report/FileHandle.h"
+#include "plugin/base/FileHandle.h"
 
 namespace fs = std::filesystem;
 

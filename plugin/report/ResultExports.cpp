@@ -8,11 +8,11 @@
 #include <system_error>
 
 #include "plugin/host/HostServices.h"
-#include "plugin/model/TextUtilities.h"
-#include "plugin/processing/FilePaths.h"
-#include "plugin/report/TextFileException.h"
-#include "plugin/report/TextFileWrite.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/FilePaths.h"
+#include "plugin/base/TextFileException.h"
+#include "plugin/base/TextFileWrite.h"
+#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/engine/AcrobatPage.h"
 #include "plugin/engine/TextSearcher.h"
 #include "plugin/host/HostServices.h"

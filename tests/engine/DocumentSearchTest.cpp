@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/host/HostServices.h"
-#include "plugin/model/TextUtilities.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/Utf8Codec.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/host/HostServices.h"
 
 namespace lintel::testing {

@@ -1,4 +1,4 @@
-#include "plugin/engine/RegularExpression.h"
+#include "plugin/base/RegularExpression.h"
 
 #include <gtest/gtest.h>
 

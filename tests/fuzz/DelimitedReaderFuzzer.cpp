@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "plugin/report/DelimitedFileReader.h"
+#include "plugin/base/DelimitedFileReader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/BatchSequence.h"
-#include "platform/host/CabinetJson.h"
+#include "platform/host/batch/BatchSequence.h"
+#include "platform/host/cabinet/CabinetJson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/SearchSettings.h"
 

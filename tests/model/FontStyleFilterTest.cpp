@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/engine/TextSearcher.h"
 #include "plugin/host/HostServices.h"

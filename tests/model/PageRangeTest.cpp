@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/host/HostServices.h"
 
 namespace lintel {

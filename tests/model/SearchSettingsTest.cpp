@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/SettingsCheck.h"
-#include "plugin/model/TextUtilities.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/Utf8Codec.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/FileSizeLimit.h"

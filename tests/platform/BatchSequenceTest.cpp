@@ -1,7 +1,7 @@
 // Sequence files, the inputs a batch run expands, and the parameters the
 // command line builds from search terms.
 
-#include "platform/host/BatchSequence.h"
+#include "platform/host/batch/BatchSequence.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/InputFiles.h"
-#include "platform/host/TermsParameters.h"
-#include "platform/host/TextEncoding.h"
+#include "platform/host/batch/InputFiles.h"
+#include "platform/host/batch/TermsParameters.h"
+#include "platform/host/base/TextEncoding.h"
 #include "tests/fixtures/TempFolder.h"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/CabinetJson.h"
+#include "platform/host/cabinet/CabinetJson.h"
 #include "tests/platform/ExtraTableFixture.h"
 
 namespace host::testing {

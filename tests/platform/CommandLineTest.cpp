@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/BatchSequence.h"
-#include "platform/host/CabinetJson.h"
+#include "platform/host/batch/BatchSequence.h"
+#include "platform/host/cabinet/CabinetJson.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/platform/LintelRun.h"
 

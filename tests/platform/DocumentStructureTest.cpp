@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ModelTableSupport.h"
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 
 namespace platform_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "platform/sdk/HostTables.h"
 
 namespace host::testing {

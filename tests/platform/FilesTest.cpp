@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "platform/sdk/HostError.h"
 #include "platform/sdk/HostTables.h"
 #include "tests/fixtures/FileBytes.h"

@@ -1,13 +1,13 @@
 // The host's menu model and the progress line it draws on a terminal.
 
-#include "platform/host/Menus.h"
+#include "platform/host/plugins/Menus.h"
 
 #include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/host/TerminalProgress.h"
+#include "platform/host/batch/TerminalProgress.h"
 
 namespace host {
 namespace {

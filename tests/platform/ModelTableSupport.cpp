@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 
 namespace platform_test {
 

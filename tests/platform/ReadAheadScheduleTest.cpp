@@ -1,6 +1,6 @@
 // The schedule that shares page reading between the calling thread and the
 // read-ahead worker, driven step by step as the two threads would drive it.
-#include "platform/host/ReadAheadSchedule.h"
+#include "platform/host/pdf/ReadAheadSchedule.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ModelTableSupport.h"
-#include "platform/host/Documents.h"
-#include "platform/host/PageTextReader.h"
-#include "platform/host/PageTextSource.h"
+#include "platform/host/pdf/Documents.h"
+#include "platform/host/pdf/PageTextReader.h"
+#include "platform/host/pdf/PageTextSource.h"
 #include "platform/sdk/HostError.h"
 
 namespace platform_test {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/TerminalText.h"
+#include "platform/host/batch/TerminalText.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/platform/LintelRun.h"
 

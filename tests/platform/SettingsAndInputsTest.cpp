@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/BatchSequence.h"
+#include "platform/host/batch/BatchSequence.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/platform/LintelRun.h"
 

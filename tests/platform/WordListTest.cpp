@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/FontRegistry.h"
-#include "platform/host/WordList.h"
+#include "platform/host/pdf/FontRegistry.h"
+#include "platform/host/pdf/WordList.h"
 
 namespace host {
 namespace {

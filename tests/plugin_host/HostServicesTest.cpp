@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 
 namespace lintel {
 namespace {

@@ -1,7 +1,7 @@
 // The module's entry as a host meets it: the handshake, the tables it
 // insists on, the menus it adds and the settings it keeps between sessions.
 
-#include "plugin/host/PlugInEntry.h"
+#include "plugin/processing/PlugInEntry.h"
 
 #include <cstring>
 #include <filesystem>
@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
-#include "platform/host/Menus.h"
-#include "plugin/host/LintelApp.h"
+#include "platform/host/base/Host.h"
+#include "platform/host/plugins/Menus.h"
+#include "plugin/processing/LintelApp.h"
 #include "tests/fixtures/PlugInSession.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/ScopedEnvironment.h"

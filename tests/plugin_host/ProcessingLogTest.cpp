@@ -1,4 +1,4 @@
-#include "plugin/host/ProcessingLog.h"
+#include "plugin/processing/ProcessingLog.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/host/HostServices.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
-#include "platform/host/IsolatedRun.h"
+#include "platform/host/base/Host.h"
+#include "platform/host/script/IsolatedRun.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/host/HostCommands.h"
 #include "plugin/host/HostServices.h"

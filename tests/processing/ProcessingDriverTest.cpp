@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
-#include "platform/host/TerminalProgress.h"
+#include "platform/host/base/Host.h"
+#include "platform/host/batch/TerminalProgress.h"
 #include "plugin/host/HostServices.h"
-#include "plugin/host/ProcessingLog.h"
+#include "plugin/processing/ProcessingLog.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 

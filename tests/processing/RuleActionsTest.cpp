@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 #include "plugin/host/HostServices.h"
-#include "plugin/host/ProcessingLog.h"
-#include "plugin/report/Utf8Codec.h"
+#include "plugin/processing/ProcessingLog.h"
+#include "plugin/base/Utf8Codec.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/processing/ScriptTestSupport.h"
 

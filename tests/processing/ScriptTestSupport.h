@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/Host.h"
+#include "platform/host/base/Host.h"
 
 namespace lintel::testing {
 

@@ -1,4 +1,4 @@
-#include "plugin/report/DelimitedFileReader.h"
+#include "plugin/base/DelimitedFileReader.h"
 
 #include <gtest/gtest.h>
 

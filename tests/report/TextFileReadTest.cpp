@@ -1,4 +1,4 @@
-#include "plugin/report/TextFileRead.h"
+#include "plugin/base/TextFileRead.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/report/TextFileException.h"
-#include "plugin/report/TextFileWrite.h"
+#include "plugin/base/TextFileException.h"
+#include "plugin/base/TextFileWrite.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/FileBytes.h"
 

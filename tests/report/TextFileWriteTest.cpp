@@ -1,11 +1,11 @@
-#include "plugin/report/TextFileWrite.h"
+#include "plugin/base/TextFileWrite.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
-#include "plugin/report/TextFileException.h"
+#include "plugin/base/TextFileException.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/FileBytes.h"
 

@@ -1,0 +1,238 @@
+#include "platform/host/batch/BatchOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <utility>
+
+#include "platform/host/cabinet/CabinetJson.h"
+#include "platform/host/plugins/Commands.h"
+#include "platform/host/base/TextEncoding.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+void SetOnce(std::string& field, std::string value, std::string_view option) {
+    if (!field.empty()) {
+        throw UsageError(std::string(option) + " is given twice");
+    }
+    if (value.empty()) {
+        throw UsageError(std::string(option) + " needs a value that is not empty");
+    }
+    field = std::move(value);
+}
+
+std::optional<Cabinet> ReadCabinetFile(const std::string& file, std::string& error) {
+    const std::optional<std::string> text = ReadCabinetFileText(file, error);
+    if (!text.has_value()) {
+        return std::nullopt;
+    }
+    std::string where;
+    std::optional<Cabinet> cabinet = ReadCabinetJson(*text, where);
+    if (!cabinet.has_value()) {
+        error = "not a settings file (not a JSON object): " + where;
+    }
+    return cabinet;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// A relative path in a settings file means a place beside that file, not
+// beside wherever the program happens to be started.
+void ResolveTextPath(Cabinet& cabinet, std::string_view key, const fs::path& folder) {
+    std::u16string* text = cabinet.Get<std::u16string>(key);
+    if (text == nullptr || text->empty()) {
+        return;
+    }
+    const fs::path path(Utf16ToUtf8(*text));
+    if (path.is_relative()) {
+        *text = Utf8ToUtf16((folder / path).lexically_normal().string());
+    }
+}
+
+Cabinet* SubCabinet(Cabinet& cabinet, std::string_view key) {
+    std::unique_ptr<Cabinet>* sub = cabinet.Get<std::unique_ptr<Cabinet>>(key);
+    return sub != nullptr ? sub->get() : nullptr;
+}
+
+// The report and every rule's copy folder (numbered rules, the template and
+// the no-match rule alike).
+void ResolveSettingsPaths(Cabinet& settings, const fs::path& folder) {
+    ResolveTextPath(settings, "ReportFile", folder);
+    for (std::size_t index = 0; index < settings.size(); ++index) {
+        const Cabinet::Entry& entry = settings.at(index);
+        if (Cabinet* rule = SubCabinet(settings, entry.key)) {
+            ResolveTextPath(*rule, "CopyFolder", folder);
+        }
+    }
+}
+
+fs::path FolderOf(const std::string& file) {
+    return fs::path(AbsolutePath(file)).parent_path();
+}
+
+// Text of a terms file, in UTF-8 as the terms are split: a UTF-8 byte-order
+// mark is dropped, UTF-16 with its mark (either byte order) is converted.
+// Anything else is taken as UTF-8, as the plug-in's text files read it.
+std::optional<std::string> ReadTermsFile(const std::string& file, std::string& error) {
+    std::optional<std::string> bytes = ReadCabinetFileText(file, error);
+    if (!bytes.has_value()) {
+        return std::nullopt;
+    }
+    return TermsFileText(*bytes);
+}
+
+// Seconds, a fraction allowed; 0 for no limit.
+DocumentDeadline::Seconds DocumentTimeout(const std::string& text) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds < 0) {
+        throw UsageError("--document-timeout needs a number of seconds (0 for no limit), not \"" + text +
+                         "\"");
+    }
+    return DocumentDeadline::Seconds(seconds);
+}
+
+}  // namespace
+
+std::string Arguments::Value(std::string_view option) {
+    if (Done()) {
+        throw UsageError(std::string(option) + " needs a value");
+    }
+    return Take();
+}
+
+BatchOptions ParseBatchOptions(Arguments& arguments) {
+    BatchOptions options;
+    bool optionsEnded = false;
+    while (!arguments.Done()) {
+        const std::string argument = arguments.Take();
+        if (optionsEnded || !argument.starts_with("-") || argument == "-") {
+            options.inputs.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--sequence") {
+            SetOnce(options.sequenceFile, arguments.Value(argument), argument);
+        } else if (argument == "--command") {
+            SetOnce(options.command, arguments.Value(argument), argument);
+        } else if (argument == "--settings") {
+            SetOnce(options.settingsFile, arguments.Value(argument), argument);
+        } else if (argument == "--terms") {
+            for (std::string& term : SplitTerms(arguments.Value(argument))) {
+                options.terms.push_back(std::move(term));
+            }
+        } else if (argument == "--terms-file") {
+            SetOnce(options.termsFile, arguments.Value(argument), argument);
+        } else if (argument == "--regexp" || argument == "--no-regexp") {
+            options.termOptions.regularExpressions = argument == "--regexp";
+            options.termOptionGiven = true;
+        } else if (argument == "--match-case") {
+            options.termOptions.matchCase = true;
+            options.termOptionGiven = true;
+        } else if (argument == "--whole-words") {
+            options.termOptions.wholeWords = true;
+            options.termOptionGiven = true;
+        } else if (argument == "--report") {
+            SetOnce(options.report, arguments.Value(argument), argument);
+        } else if (argument == "--no-scripts") {
+            options.runScripts = false;
+        } else if (argument == "--document-timeout") {
+            options.documentTimeout = DocumentTimeout(arguments.Value(argument));
+        } else if (argument == "--save-sequence") {
+            SetOnce(options.saveSequence, arguments.Value(argument), argument);
+        } else {
+            throw UsageError("unknown option " + argument);
+        }
+    }
+
+    const bool termsGiven = !options.terms.empty() || !options.termsFile.empty();
+    if (options.sequenceFile.empty() == options.command.empty()) {
+        throw UsageError("batch needs either --sequence or --command");
+    }
+    if (!options.sequenceFile.empty() &&
+        (!options.settingsFile.empty() || termsGiven || options.termOptionGiven || !options.report.empty() ||
+         !options.saveSequence.empty())) {
+        throw UsageError("--sequence takes no other options: its commands carry their parameters");
+    }
+    if (!options.command.empty()) {
+        const int sources = (options.settingsFile.empty() ? 0 : 1) + (options.terms.empty() ? 0 : 1) +
+                            (options.termsFile.empty() ? 0 : 1);
+        if (sources != 1) {
+            throw UsageError("--command needs exactly one of --settings, --terms and --terms-file");
+        }
+        if (options.termOptionGiven && !termsGiven) {
+            throw UsageError("--regexp, --no-regexp, --match-case and --whole-words go with search terms");
+        }
+    }
+    if (options.inputs.empty() && options.saveSequence.empty()) {
+        throw UsageError("batch needs at least one PDF file or folder");
+    }
+    return options;
+}
+
+std::optional<BatchSequence> SequenceFor(const BatchOptions& options, std::string& error) {
+    if (!options.sequenceFile.empty()) {
+        std::optional<BatchSequence> sequence = ReadSequenceFile(options.sequenceFile, error);
+        if (!sequence.has_value()) {
+            error = options.sequenceFile + ": " + error;
+            return sequence;
+        }
+        for (SequenceCommand& step : sequence->commands) {
+            ResolveSettingsPaths(step.params, FolderOf(options.sequenceFile));
+        }
+        return sequence;
+    }
+    const sdk::Command command = FindCommandByNameOrTitle(options.command);
+    if (command == nullptr) {
+        error = "no batch command is called \"" + options.command + "\" (see lintel commands)";
+        return std::nullopt;
+    }
+    const std::string report = options.report.empty() ? std::string() : AbsolutePath(options.report);
+    SequenceCommand step;
+    step.name = command->name;
+    if (!options.settingsFile.empty()) {
+        std::optional<Cabinet> settings = ReadCabinetFile(options.settingsFile, error);
+        if (!settings.has_value()) {
+            error = options.settingsFile + ": " + error;
+            return std::nullopt;
+        }
+        step.params = std::move(*settings);
+        ResolveSettingsPaths(step.params, FolderOf(options.settingsFile));
+        if (!report.empty()) {
+            step.params.Put("ReportFile", Utf8ToUtf16(report));
+        }
+        // The file stands in for what the command's settings dialog would
+        // have stored, and that dialog always stores these two on.
+        if (command->name == kTermsCommandName) {
+            step.params.Put("AppendReport", true);
+            step.params.Put("CreateReport", true);
+        }
+    } else {
+        std::vector<std::string> terms = options.terms;
+        if (!options.termsFile.empty()) {
+            const std::optional<std::string> text = ReadTermsFile(options.termsFile, error);
+            if (!text.has_value()) {
+                error = options.termsFile + ": " + error;
+                return std::nullopt;
+            }
+            terms = SplitTerms(*text);
+        }
+        if (terms.empty()) {
+            error = "there are no search terms";
+            return std::nullopt;
+        }
+        step.params = TermsParameters(terms, options.termOptions, report);
+    }
+    BatchSequence sequence;
+    sequence.title = CommandTitle(command);
+    sequence.commands.push_back(std::move(step));
+    return sequence;
+}
+
+}  // namespace host

@@ -1,0 +1,311 @@
+#include "platform/host/batch/BatchSequence.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <memory>
+
+#include "platform/host/cabinet/CabinetJson.h"
+#include "platform/host/plugins/Commands.h"
+#include "platform/host/pdf/Documents.h"
+#include "platform/host/base/Files.h"
+#include "platform/host/base/TextEncoding.h"
+#include "platform/sdk/HostError.h"
+
+namespace host {
+namespace {
+
+std::optional<std::uint32_t> CommandNumber(const std::string& key) {
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+    if (error != std::errc() || end != key.data() + key.size() || key.empty() ||
+        (key.size() > 1 && key.front() == '0')) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string TextOf(const Cabinet& cabinet, std::string_view key) {
+    const std::u16string* text = cabinet.Get<std::u16string>(key);
+    return text != nullptr ? Utf16ToUtf8(*text) : std::string();
+}
+
+const Cabinet* CabinetAt(const Cabinet& cabinet, std::string_view key) {
+    const auto* value = cabinet.Get<std::unique_ptr<Cabinet>>(key);
+    return value != nullptr ? value->get() : nullptr;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Where the command that is working tells the runner of its errors.
+DocumentResult*& ReportingTo() {
+    static DocumentResult* result = nullptr;
+    return result;
+}
+
+void ReportCommandError(sdk::Command, std::int32_t, std::int32_t, const char* message) {
+    if (ReportingTo() != nullptr) {
+        ReportingTo()->errors.emplace_back(message != nullptr && *message != '\0' ? message
+                                                                                  : "the command failed");
+    }
+}
+
+void AddOnce(std::vector<std::string>& list, const std::string& item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) {
+        list.push_back(item);
+    }
+}
+
+}  // namespace
+
+std::optional<BatchSequence> ReadSequence(std::string_view json, std::string& error) {
+    std::string where;
+    const std::optional<Cabinet> cabinet = ReadCabinetJson(json, where);
+    if (!cabinet.has_value()) {
+        error = "not a sequence file (not a JSON object): " + where;
+        return std::nullopt;
+    }
+    const Cabinet* commands = CabinetAt(*cabinet, "Commands");
+    if (commands == nullptr) {
+        error = "the sequence has no \"Commands\"";
+        return std::nullopt;
+    }
+    std::map<std::uint32_t, const Cabinet*> numbered;
+    for (const Cabinet::Entry& entry : commands->entries()) {
+        const std::optional<std::uint32_t> number = CommandNumber(entry.key);
+        const auto* command = std::get_if<std::unique_ptr<Cabinet>>(&entry.value);
+        if (!number.has_value() || command == nullptr) {
+            error = "\"Commands\" holds \"" + entry.key + "\", which is not a numbered command";
+            return std::nullopt;
+        }
+        numbered[*number] = command->get();
+    }
+    BatchSequence sequence;
+    sequence.title = TextOf(*cabinet, "Title");
+    for (const auto& [number, command] : numbered) {
+        SequenceCommand step;
+        step.name = TextOf(*command, "Name");
+        if (step.name.empty()) {
+            error = "command " + std::to_string(number) + " has no \"Name\"";
+            return std::nullopt;
+        }
+        if (const Cabinet* params = CabinetAt(*command, "Params")) {
+            step.params = params->Clone();
+        }
+        sequence.commands.push_back(std::move(step));
+    }
+    if (sequence.commands.empty()) {
+        error = "the sequence has no commands";
+        return std::nullopt;
+    }
+    return sequence;
+}
+
+std::optional<BatchSequence> ReadSequenceFile(const std::filesystem::path& file, std::string& error) {
+    const std::optional<std::string> text = ReadCabinetFileText(file, error);
+    return text.has_value() ? ReadSequence(*text, error) : std::nullopt;
+}
+
+std::string WriteSequence(const BatchSequence& sequence) {
+    Cabinet cabinet;
+    cabinet.Put("Title", Utf8ToUtf16(sequence.title));
+    auto commands = std::make_unique<Cabinet>();
+    for (std::size_t index = 0; index < sequence.commands.size(); ++index) {
+        auto command = std::make_unique<Cabinet>();
+        command->Put("Name", Utf8ToUtf16(sequence.commands[index].name));
+        command->Put("Params", std::make_unique<Cabinet>(sequence.commands[index].params.Clone()));
+        commands->Put(std::to_string(index), std::move(command));
+    }
+    cabinet.Put("Commands", std::move(commands));
+    return WriteCabinetJson(cabinet);
+}
+
+bool WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file, std::string& error) {
+    try {
+        Replacement replacement(file.string());
+        replacement.descriptor().Write(WriteSequence(sequence));
+        replacement.Commit();
+        return true;
+    } catch (const sdk::HostError& failure) {
+        error = failure.what();
+        return false;
+    }
+}
+
+std::string CommandTitle(sdk::Command command) {
+    Cabinet props;
+    props.Put("Title", std::u16string());
+    try {
+        command->behaviour->GetProps(command, props);
+    } catch (const sdk::HostError&) {
+    }
+    const std::string title = TextOf(props, "Title");
+    return title.empty() ? command->name : title;
+}
+
+sdk::Command FindCommandByNameOrTitle(std::string_view text) {
+    for (sdk::Command command : Commands().Globals()) {
+        if (SameLetters(command->name, text) || SameLetters(CommandTitle(command), text)) {
+            return command;
+        }
+    }
+    return nullptr;
+}
+
+BatchRunner::BatchRunner() = default;
+
+BatchRunner::~BatchRunner() {
+    for (sdk::Command command : commands_) {
+        try {
+            Commands().Destroy(command);
+        } catch (const sdk::HostError&) {
+        }
+    }
+}
+
+std::vector<std::string> BatchRunner::Prepare(const BatchSequence& sequence) {
+    for (const SequenceCommand& step : sequence.commands) {
+        sdk::Command command = nullptr;
+        try {
+            command = Commands().Create(step.name);
+        } catch (const sdk::HostError& error) {
+            return {"command \"" + step.name + "\": " + error.what()};
+        }
+        if (command == nullptr) {
+            return {"no command is named \"" + step.name + "\" (see lintel commands)"};
+        }
+        commands_.push_back(command);
+        // The command tells why it refuses its parameters, one problem at a time.
+        DocumentResult refusal;
+        command->report = ReportCommandError;
+        ReportingTo() = &refusal;
+        sdk::CommandStatus status = sdk::CommandStatus::Error;
+        try {
+            status = command->behaviour->SetParams(command, step.params);
+        } catch (const sdk::HostError& error) {
+            refusal.errors.emplace_back(error.what());
+        }
+        ReportingTo() = nullptr;
+        if (status == sdk::CommandStatus::Error) {
+            if (refusal.errors.empty()) {
+                refusal.errors.push_back("the command \"" + CommandTitle(command) +
+                                         "\" refused its parameters");
+            }
+            return refusal.errors;
+        }
+    }
+    return {};
+}
+
+void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
+                             const sdk::ProgressMonitor* monitor, DocumentResult& result) {
+    command->document = document;
+    command->monitor = monitor;
+    command->uiPolicy = sdk::CommandUIPolicy::Silent;
+    command->report = ReportCommandError;
+    ReportingTo() = &result;
+    const std::size_t errorsBefore = result.errors.size();
+    sdk::CommandStatus status = sdk::CommandStatus::Error;
+    try {
+        status = command->behaviour->Execute(command);
+    } catch (const sdk::HostError& error) {
+        result.errors.emplace_back(error.what());
+    }
+    ReportingTo() = nullptr;
+    command->document = nullptr;
+
+    if (const Cabinet* results = command->Find(kResultsCabinet)) {
+        if (const auto* matches = results->Get<std::int32_t>("Matches")) {
+            result.matches += *matches;
+        }
+        const std::string report = TextOf(*results, "ReportFile");
+        const std::size_t before = result.errors.size();
+        if (const Cabinet* errors = CabinetAt(*results, "Errors")) {
+            for (const Cabinet::Entry& entry : errors->entries()) {
+                if (const auto* text = std::get_if<std::u16string>(&entry.value)) {
+                    result.errors.push_back(Utf16ToUtf8(*text));
+                }
+            }
+        }
+        const bool* reportFailed = results->Get<bool>("ReportFailed");
+        if (reportFailed != nullptr && *reportFailed) {
+            // Said once: the command's own line, with its reason, wins.
+            const bool told =
+                std::any_of(result.errors.begin() + static_cast<std::ptrdiff_t>(before), result.errors.end(),
+                            [&](const std::string& error) {
+                                return !report.empty() && error.find(report) != std::string::npos;
+                            });
+            if (!told) {
+                result.errors.push_back((report.empty() ? std::string("the report") : report) +
+                                        ": the report could not be written");
+            }
+        } else if (!report.empty()) {
+            AddOnce(result.reports, report);
+        }
+        command->cabinets.Remove(kResultsCabinet);
+    }
+    if (status == sdk::CommandStatus::Error && result.errors.size() == errorsBefore) {
+        result.errors.push_back("the command \"" + CommandTitle(command) + "\" failed");
+    }
+}
+
+BatchTotals BatchRunner::Run(const std::vector<std::string>& documents, BatchObserver& observer,
+                             const sdk::ProgressMonitor* monitor, const std::atomic<bool>* cancel) {
+    BatchTotals totals;
+    for (std::size_t index = 0; index < documents.size(); ++index) {
+        if (cancel != nullptr && cancel->load()) {
+            totals.cancelled = true;
+            for (sdk::Command command : commands_) {
+                try {
+                    command->behaviour->Stop(command, sdk::CommandStatus::Cancelled);
+                } catch (const sdk::HostError&) {
+                }
+            }
+            break;
+        }
+        const std::string& path = documents[index];
+        observer.DocumentStarted(index, documents.size(), path);
+        DocumentResult result;
+        result.path = path;
+        // Armed until the document is closed, for all commands on it.
+        const DocumentDeadline deadline(documentTimeLimit_);
+        std::unique_ptr<sdk::DocumentRecord> document;
+        try {
+            document = std::make_unique<sdk::DocumentRecord>(path);
+        } catch (const sdk::HostError& error) {
+            result.errors.emplace_back(error.what());
+        }
+        if (document != nullptr) {
+            ++totals.documents;
+            for (sdk::Command command : commands_) {
+                RunCommand(command, document.get(), monitor, result);
+            }
+        }
+        document.reset();
+        totals.matches += result.matches;
+        if (!result.errors.empty()) {
+            ++totals.failedDocuments;
+        }
+        for (const std::string& report : result.reports) {
+            AddOnce(totals.reports, report);
+        }
+        observer.DocumentFinished(result);
+    }
+    // What a command keeps for the length of a run (the report it started,
+    // say) goes, so that the next run starts afresh.
+    for (sdk::Command command : commands_) {
+        try {
+            command->behaviour->Stop(command, sdk::CommandStatus::Ready);
+        } catch (const sdk::HostError&) {
+        }
+    }
+    return totals;
+}
+
+}  // namespace host

@@ -1,0 +1,109 @@
+// Batch sequences: an ordered list of commands, each with its parameters,
+// run over a list of documents one document at a time. A sequence file is
+// a cabinet in its stream form (JSON):
+//
+//   { "Title": "Search the manuals",
+//     "Commands": { "0": { "Name": "ZOLT_LintelText", "Params": { ... } },
+//                   "1": { ... } } }
+//
+// Commands are numbered from 0 and run in that order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/cabinet/Cabinet.h"
+#include "platform/host/pdf/DocumentDeadline.h"
+#include "platform/sdk/HostTables.h"
+
+namespace host {
+
+struct SequenceCommand {
+    std::string name;
+    Cabinet params;
+};
+
+struct BatchSequence {
+    std::string title;
+    std::vector<SequenceCommand> commands;
+};
+
+// Nothing, with the reason in error, when the text is not a sequence.
+std::optional<BatchSequence> ReadSequence(std::string_view json, std::string& error);
+std::optional<BatchSequence> ReadSequenceFile(const std::filesystem::path& file, std::string& error);
+std::string WriteSequence(const BatchSequence& sequence);
+// Written beside the file and renamed over it, so that a sequence saved
+// before is never left half-written. False, with the reason in error, when
+// it cannot be written.
+bool WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file, std::string& error);
+
+// What happened to one document.
+struct DocumentResult {
+    std::string path;
+    std::int64_t matches = 0;
+    // Reports the commands wrote for the document.
+    std::vector<std::string> reports;
+    // One line each: what went wrong, without the document's path.
+    std::vector<std::string> errors;
+};
+
+struct BatchTotals {
+    std::int64_t documents = 0;
+    std::int64_t matches = 0;
+    std::int64_t failedDocuments = 0;
+    // Every report written, in the order first written.
+    std::vector<std::string> reports;
+    bool cancelled = false;
+};
+
+// Told about the run as it goes.
+class BatchObserver {
+public:
+    virtual ~BatchObserver() = default;
+    // index counts from 0.
+    virtual void DocumentStarted(std::size_t index, std::size_t total, const std::string& path) = 0;
+    virtual void DocumentFinished(const DocumentResult& result) = 0;
+};
+
+// A command's title as its properties give it; its name when it has none.
+std::string CommandTitle(sdk::Command command);
+// The global command whose name or title is text (letter case aside); null
+// when there is none.
+sdk::Command FindCommandByNameOrTitle(std::string_view text);
+
+class BatchRunner {
+public:
+    BatchRunner();
+    ~BatchRunner();
+    BatchRunner(const BatchRunner&) = delete;
+    BatchRunner& operator=(const BatchRunner&) = delete;
+
+    // Creates the sequence's commands and hands each its parameters. Empty
+    // when all took them; otherwise why a command is unknown or refuses its
+    // parameters, one line per problem the command named.
+    std::vector<std::string> Prepare(const BatchSequence& sequence);
+
+    // The time each document may take, from its opening to its last
+    // command; past it the document's page services fail, its commands end
+    // with that error and the run goes on. Zero or less: no limit.
+    void SetDocumentTimeLimit(DocumentDeadline::Seconds limit) { documentTimeLimit_ = limit; }
+
+    // Every document in order, each opened once for all commands. Stops
+    // before the next document once cancel is set, telling each command.
+    BatchTotals Run(const std::vector<std::string>& documents, BatchObserver& observer,
+                    const sdk::ProgressMonitor* monitor, const std::atomic<bool>* cancel = nullptr);
+
+private:
+    void RunCommand(sdk::Command command, sdk::Document document, const sdk::ProgressMonitor* monitor,
+                    DocumentResult& result);
+
+    std::vector<sdk::Command> commands_;
+    DocumentDeadline::Seconds documentTimeLimit_ = kDefaultDocumentTimeLimit;
+};
+
+}  // namespace host

@@ -1,0 +1,92 @@
+// Open PDF documents and their pages, behind the handles the model table
+// gives out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/pdf/MupdfContext.h"
+#include "platform/host/pdf/PageTextSource.h"
+#include "platform/sdk/HostTypes.h"
+
+namespace host {
+
+// A box of a page in PDF user space (y up), normalised so that
+// left <= right and bottom <= top.
+struct UserBox {
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    double top = 0;
+};
+
+// Opens a PDF in the calling thread's context. Fails with sdk::HostError
+// when the file is missing, is not a PDF MuPDF can read (MuPDF repairs what
+// it can), or needs a password.
+MupdfPtr<pdf_document> OpenPdf(const std::string& path);
+
+// A PDF opened from a path, failing as OpenPdf does.
+class PdfDocument {
+public:
+    explicit PdfDocument(std::string path);
+    // Stops the text source reading ahead; word finders still using it read
+    // on their own from then on.
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::int32_t pageCount() const { return pageCount_; }
+    pdf_document* get() const { return document_.get(); }
+    // Made on first use.
+    std::shared_ptr<PageTextSource> textSource();
+
+private:
+    std::string path_;
+    MupdfPtr<pdf_document> document_;
+    std::int32_t pageCount_ = 0;
+    std::shared_ptr<PageTextSource> textSource_;
+};
+
+// One loaded page with the geometry read from its dictionary.
+class PdfPage {
+public:
+    // Raises sdk::HostError when the index is outside the document.
+    PdfPage(const PdfDocument& document, std::int32_t index);
+
+    std::int32_t index() const { return index_; }
+    // 0, 90, 180 or 270, rounded the way MuPDF displays the page.
+    std::int32_t rotation() const { return rotation_; }
+    const UserBox& mediaBox() const { return mediaBox_; }
+    // The visible area: the crop box clipped to the media box.
+    const UserBox& cropBox() const { return cropBox_; }
+    pdf_page* get() const { return page_.get(); }
+
+private:
+    MupdfPtr<pdf_page> page_;
+    std::int32_t index_;
+    std::int32_t rotation_ = 0;
+    UserBox mediaBox_;
+    UserBox cropBox_;
+};
+
+// Loads the page at index, raising sdk::HostError with kErrorBadPage when
+// the document has no such page.
+MupdfPtr<pdf_page> LoadPage(pdf_document* document, std::int32_t index);
+// The dictionary of the page at index, which the document owns, raising as
+// LoadPage does. Finding it costs a fraction of loading the page, which
+// reads its links and annotations too.
+pdf_obj* FindPageObject(pdf_document* document, std::int32_t index);
+
+}  // namespace host
+
+// The handles the model table gives out are these host objects.
+namespace sdk {
+struct DocumentRecord final : host::PdfDocument {
+    using PdfDocument::PdfDocument;
+};
+struct PageRecord final : host::PdfPage {
+    using PdfPage::PdfPage;
+};
+}  // namespace sdk

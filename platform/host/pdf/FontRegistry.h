@@ -1,0 +1,33 @@
+// The fonts a word finder has met, behind the font handles it gives out.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/host/pdf/PageText.h"
+#include "platform/sdk/HostTypes.h"
+
+namespace sdk {
+struct FontRecord {
+    std::string name;
+};
+}  // namespace sdk
+
+namespace host {
+
+class FontRegistry {
+public:
+    FontRegistry() = default;
+    FontRegistry(const FontRegistry&) = delete;
+    FontRegistry& operator=(const FontRegistry&) = delete;
+
+    // One record per font of the document, whichever thread read the page,
+    // named by the identity's name.
+    const sdk::FontRecord* Find(const FontIdentity& identity);
+
+private:
+    // Records keep their addresses: they are the font handles.
+    std::map<FontIdentity, sdk::FontRecord> records_;
+};
+
+}  // namespace host

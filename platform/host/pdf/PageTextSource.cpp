@@ -1,0 +1,76 @@
+#include "platform/host/pdf/PageTextSource.h"
+
+#include <cstddef>
+#include <exception>
+#include <utility>
+
+#include "platform/host/pdf/ReadAhead.h"
+
+namespace host {
+namespace {
+
+// The window of pages read at once: the one the calling thread wants next
+// and those after it. Enough to keep both threads busy; each page held
+// ahead costs its text's memory.
+constexpr std::int32_t kReadAheadWindow = 4;
+// Texts in use at once: the window's, one of each thread's, and the one the
+// word finder builds from.
+constexpr std::size_t kSpareTexts = kReadAheadWindow + 3;
+
+PageText Unpack(PageTextResult&& result) {
+    if (const std::exception_ptr* error = std::get_if<std::exception_ptr>(&result)) {
+        std::rethrow_exception(*error);
+    }
+    return std::get<PageText>(std::move(result));
+}
+
+}  // namespace
+
+TextExtractionSettings& TextExtractionState() {
+    static TextExtractionSettings settings;
+    return settings;
+}
+
+PageTextSource::PageTextSource(MupdfPtr<pdf_document> document, std::string path, std::int32_t pageCount)
+    : reader_(std::move(document)), path_(std::move(path)), pageCount_(pageCount), pool_(kSpareTexts) {}
+
+PageTextSource::~PageTextSource() = default;
+
+PageText PageTextSource::Take(std::int32_t pageIndex) {
+    if (!started_) {
+        started_ = true;
+        StartReadingAhead();
+    }
+    if (!ahead_) {
+        PageText text = pool_.Take();
+        reader_.Read(pageIndex, &cookie_, text);
+        return text;
+    }
+    ReadAheadSchedule& schedule = ahead_->schedule();
+    for (;;) {
+        ReadAheadSchedule::CallerStep step = schedule.CallerNext(pageIndex);
+        if (step.text) {
+            return Unpack(std::move(*step.text));
+        }
+        schedule.Publish(ReadAheadSchedule::Reader::Caller, step.page,
+                         ReadCaptured(reader_, step.page, &cookie_, pool_.Take()));
+    }
+}
+
+void PageTextSource::StopReadingAhead() {
+    started_ = true;
+    ahead_.reset();
+}
+
+void PageTextSource::StartReadingAhead() {
+    if (!TextExtractionState().readAhead || pageCount_ < 2) {
+        return;
+    }
+    try {
+        ahead_ = std::make_unique<ReadAhead>(path_, pageCount_, kReadAheadWindow, pool_);
+    } catch (const std::exception&) {
+        // No thread or no memory to be had: the calling thread reads alone.
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+// The page text of one open document, shared by the word finders made on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/pdf/MupdfContext.h"
+#include "platform/host/pdf/PageText.h"
+#include "platform/host/pdf/PageTextPool.h"
+#include "platform/host/pdf/PageTextReader.h"
+
+namespace host {
+
+class ReadAhead;
+
+struct TextExtractionSettings {
+    // Whether a document of more than one page has a worker thread read the
+    // text of the next pages while the calling thread works on the current
+    // one. Looked at when a document is first asked for a page's text.
+    bool readAhead = true;
+};
+TextExtractionSettings& TextExtractionState();
+
+// Hands out page text on the calling thread. With reading ahead, the worker
+// and the calling thread share the reading, each on its own copy of the
+// document; the text and the errors are the same either way. Anything that
+// keeps the worker from starting leaves the calling thread reading alone.
+class PageTextSource {
+public:
+    // document is the calling thread's copy.
+    PageTextSource(MupdfPtr<pdf_document> document, std::string path, std::int32_t pageCount);
+    ~PageTextSource();
+    PageTextSource(const PageTextSource&) = delete;
+    PageTextSource& operator=(const PageTextSource&) = delete;
+
+    // Raises sdk::HostError for a page that cannot be read, as
+    // PageTextReader::Read does. Pages may be asked for in any order; in
+    // increasing order they are mostly ready when asked for.
+    PageText Take(std::int32_t pageIndex);
+    // Hands back a text taken, whose buffers a later page reuses.
+    void Recycle(PageText&& text) { pool_.Give(std::move(text)); }
+    // Stops the worker and waits for it; later pages are read on the
+    // calling thread.
+    void StopReadingAhead();
+
+private:
+    void StartReadingAhead();
+
+    PageTextReader reader_;
+    // The calling thread's runs are never cut short.
+    fz_cookie cookie_{};
+    std::string path_;
+    std::int32_t pageCount_;
+    bool started_ = false;
+    PageTextPool pool_;
+    // Last, so that the worker is joined first.
+    std::unique_ptr<ReadAhead> ahead_;
+};
+
+}  // namespace host

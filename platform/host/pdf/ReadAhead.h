@@ -1,0 +1,43 @@
+// The worker thread that reads page text ahead of the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "platform/host/pdf/PageTextPool.h"
+#include "platform/host/pdf/PageTextReader.h"
+#include "platform/host/pdf/ReadAheadSchedule.h"
+
+namespace host {
+
+// Reads the page into text's buffers, catching whatever it raises.
+PageTextResult ReadCaptured(PageTextReader& reader, std::int32_t pageIndex, fz_cookie* cookie,
+                            PageText&& text) noexcept;
+
+// The worker reads pages as the schedule gives them out, on a copy of the
+// document of its own, opened on its own thread: MuPDF documents are not
+// thread-safe, and nothing MuPDF made on one thread goes to the other.
+class ReadAhead {
+public:
+    // Starts the worker, which reads into buffers from pool; throws
+    // std::system_error when no thread can be started. When the worker
+    // cannot open its copy it reads nothing.
+    ReadAhead(std::string path, std::int32_t pageCount, std::int32_t window, PageTextPool& pool);
+    // Stops the worker, cutting short the page it is on, and joins it.
+    ~ReadAhead() = default;
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    ReadAheadSchedule& schedule() { return schedule_; }
+
+private:
+    static void Run(std::stop_token stop, const std::string& path, ReadAheadSchedule& schedule,
+                    PageTextPool& pool) noexcept;
+
+    ReadAheadSchedule schedule_;
+    // Last, so that it is joined before the schedule goes.
+    std::jthread worker_;
+};
+
+}  // namespace host

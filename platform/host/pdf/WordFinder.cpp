@@ -1,0 +1,66 @@
+#include "platform/host/pdf/WordFinder.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/host/pdf/DocumentDeadline.h"
+
+namespace host {
+
+void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list) {
+    std::vector<const sdk::FontRecord*> records;
+    records.reserve(text.fonts.size());
+    for (const FontIdentity& identity : text.fonts) {
+        records.push_back(fonts.Find(identity));
+    }
+    WordListBuilder builder(list, text.deviceToUser);
+    std::size_t index = 0;
+    for (const std::uint32_t lineEnd : text.lineEnds) {
+        builder.BeginLine();
+        for (; index < lineEnd; ++index) {
+            const PageChar& ch = text.chars[index];
+            builder.AddChar(ch.c, ch.quad, records[ch.font], ch.size);
+        }
+        builder.EndLine();
+    }
+}
+
+WordFinder::WordFinder(PdfDocument& document, std::int32_t algorithm, std::uint32_t options)
+    : text_(document.textSource()), algorithm_(algorithm), options_(options) {}
+
+std::int32_t WordFinder::AcquireWordList(std::int32_t pageIndex) {
+    // Once a page: the plug-in asks for every page's words through here.
+    DocumentDeadline::Check();
+    auto position = lists_.find(pageIndex);
+    if (position == lists_.end()) {
+        PageText text = text_->Take(pageIndex);
+        std::unique_ptr<WordList> list = spare_ ? std::move(spare_) : std::make_unique<WordList>();
+        BuildWords(text, fonts_, *list);
+        text_->Recycle(std::move(text));
+        position = lists_.emplace(pageIndex, std::move(list)).first;
+    }
+    current_ = position->second.get();
+    return current_->size();
+}
+
+void WordFinder::ReleaseWordList(std::int32_t pageIndex) {
+    const auto position = lists_.find(pageIndex);
+    if (position == lists_.end()) {
+        return;
+    }
+    if (current_ == position->second.get()) {
+        current_ = nullptr;
+    }
+    spare_ = std::move(position->second);
+    lists_.erase(position);
+}
+
+const sdk::WordRecord& WordFinder::NthWord(std::int32_t index) const {
+    const sdk::WordRecord* word = current_ != nullptr ? current_->at(index) : nullptr;
+    if (word == nullptr) {
+        throw sdk::HostError(sdk::kErrorBadHandle, "no word " + std::to_string(index) + " in the word list");
+    }
+    return *word;
+}
+
+}  // namespace host

@@ -1,0 +1,149 @@
+#include "platform/host/plugins/PlugIns.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/host/plugins/Commands.h"
+#include "platform/sdk/HostError.h"
+
+struct sdk::ExtensionRecord {
+    std::string file;
+};
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CloseLibrary {
+    void operator()(void* library) const noexcept { ::dlclose(library); }
+};
+using Library = std::unique_ptr<void, CloseLibrary>;
+
+std::string LastLoaderError() {
+    const char* error = ::dlerror();
+    return error != nullptr ? error : "unknown error";
+}
+
+// Calls into a module never let its failures out into the host.
+template <typename Call>
+bool Calls(Call&& call) noexcept {
+    try {
+        return call();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+class PlugInModule {
+public:
+    PlugInModule(Library library, std::string file)
+        : library_(std::move(library)), extension_{std::move(file)} {}
+
+    ~PlugInModule() {
+        if (started_ && registration_.Unload != nullptr) {
+            Calls([this] { return registration_.Unload(); });
+        }
+    }
+
+    PlugInModule(const PlugInModule&) = delete;
+    PlugInModule& operator=(const PlugInModule&) = delete;
+
+    // The handshake, then the module's start. The reason when it refused.
+    std::string Start(const sdk::CoreTable& core) {
+        auto* main = reinterpret_cast<sdk::PlugInMainProc>(::dlsym(library_.get(), sdk::kPlugInMainName));
+        if (main == nullptr) {
+            return "not a plug-in (it has no PlugInMain)";
+        }
+        std::uint32_t version = 0;
+        sdk::SetupProc setup = nullptr;
+        if (!Calls([&] { return main(sdk::kHandshakeVersion, &version, &setup); }) || setup == nullptr) {
+            return "PlugInMain failed";
+        }
+        if (version != sdk::kHandshakeVersion) {
+            return "it speaks another handshake version";
+        }
+        sdk::HandshakeData data{version, &extension_, &core, nullptr};
+        if (!Calls([&] { return setup(version, &data); }) || data.handshake == nullptr) {
+            return "it refused to load (the host lacks a table it needs)";
+        }
+        registration_.size = sizeof registration_;
+        if (!Calls([&] { return data.handshake(version, &registration_); })) {
+            return "the handshake failed";
+        }
+        for (auto step : {registration_.ExportTables, registration_.ImportReplaceAndRegister}) {
+            if (step != nullptr && !Calls(step)) {
+                return "it failed to start";
+            }
+        }
+        // From here on the module may have registered commands and menus,
+        // so it stays loaded and is unloaded at the end like the others.
+        started_ = true;
+        if (registration_.Initialize != nullptr && !Calls(registration_.Initialize)) {
+            return "it failed to initialise";
+        }
+        return std::string();
+    }
+
+    bool started() const { return started_; }
+
+private:
+    Library library_;
+    sdk::ExtensionRecord extension_;
+    sdk::PlugInRegistration registration_{};
+    bool started_ = false;
+};
+
+fs::path DefaultPlugInsFolder() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path("plug_ins") : program.parent_path() / "plug_ins";
+}
+
+PlugIns::PlugIns() = default;
+
+PlugIns::~PlugIns() {
+    Commands().RemovePlugInCommands();
+    while (!modules_.empty()) {
+        modules_.pop_back();
+    }
+}
+
+std::vector<std::string> PlugIns::LoadFolder(const fs::path& folder, const sdk::CoreTable& core) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->path().extension() == sdk::kPlugInExtension && entry->is_regular_file(error)) {
+            files.push_back(entry->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> failures;
+    for (const fs::path& file : files) {
+        if (std::string reason = Load(file, core); !reason.empty()) {
+            failures.push_back(file.string() + ": " + reason);
+        }
+    }
+    return failures;
+}
+
+std::string PlugIns::Load(const fs::path& file, const sdk::CoreTable& core) {
+    ::dlerror();
+    Library library(::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (library == nullptr) {
+        return LastLoaderError();
+    }
+    auto module = std::make_unique<PlugInModule>(std::move(library), file.string());
+    std::string reason = module->Start(core);
+    if (module->started()) {
+        modules_.push_back(std::move(module));
+    }
+    return reason;
+}
+
+}  // namespace host

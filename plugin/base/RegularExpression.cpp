@@ -1,0 +1,397 @@
+#include "plugin/base/RegularExpression.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "plugin/base/Utf8Codec.h"
+
+namespace lintel {
+
+namespace {
+
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+void ToAsciiUpper(std::u16string& text) {
+    for (auto& unit : text) {
+        if (unit >= u'a' && unit <= u'z') {
+            unit = static_cast<char16_t>(unit - u'a' + u'A');
+        }
+    }
+}
+
+void ToAsciiLower(std::u16string& text) {
+    for (auto& unit : text) {
+        if (unit >= u'A' && unit <= u'Z') {
+            unit = static_cast<char16_t>(unit - u'A' + u'a');
+        }
+    }
+}
+
+std::string ErrorMessage(int code) {
+    std::array<PCRE2_UCHAR, 256> buffer{};
+    const int length = pcre2_get_error_message(code, buffer.data(), buffer.size());
+    if (length <= 0) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
+}
+
+std::uint32_t CaseOption(CRegularExpression::Case mode) {
+    return mode == CRegularExpression::Case::Insensitive ? PCRE2_CASELESS : 0;
+}
+
+// The whole-words option's word boundary: \b's rule (a word character on exactly one side) with
+// letters, marks and digits of every script as word characters. Property escapes need only UTF
+// mode, so \w, \d and \b inside the user's own pattern stay ASCII.
+constexpr std::u16string_view kWordBoundary =
+    u"(?:(?<=[\\p{L}\\p{M}\\p{N}_])(?![\\p{L}\\p{M}\\p{N}_])|(?<![\\p{L}\\p{M}\\p{N}_])(?=[\\p{L}\\p{M}\\p{N}"
+    u"_]))";
+
+bool IsResourceLimit(int rc) {
+    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+           rc == PCRE2_ERROR_NOMEMORY || rc == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CSubjectText
+
+CSubjectText::CSubjectText(std::u16string_view text) : text_(text) {
+    const std::size_t units = text.size();
+    // No character takes more than three bytes per UTF-16 unit, so nothing grows while converting.
+    utf8_.reserve(3 * units);
+    unitOfByte_.reserve(3 * units + 1);
+    byteOfUnit_.resize(units + 1);
+
+    std::size_t i = 0;
+    while (i < units) {
+        char32_t cp = text[i];
+        if (cp < 0x80) {
+            // Page text is mostly ASCII: one byte, one unit.
+            byteOfUnit_[i] = static_cast<std::uint32_t>(utf8_.size());
+            unitOfByte_.push_back(static_cast<std::uint32_t>(i));
+            utf8_.push_back(static_cast<char>(cp));
+            ++i;
+            continue;
+        }
+        std::size_t width = 1;
+        if (IsHighSurrogate(cp) && i + 1 < units && IsLowSurrogate(text[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            width = 2;
+        } else if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
+            cp = kReplacementCharacter;
+        }
+        const auto first = static_cast<std::uint32_t>(utf8_.size());
+        AppendUtf8(utf8_, cp);
+        const auto next = static_cast<std::uint32_t>(utf8_.size());
+        byteOfUnit_[i] = first;
+        if (width == 2) {
+            byteOfUnit_[i + 1] = next;
+        }
+        unitOfByte_.insert(unitOfByte_.end(), next - first, static_cast<std::uint32_t>(i));
+        i += width;
+    }
+    byteOfUnit_[units] = static_cast<std::uint32_t>(utf8_.size());
+    unitOfByte_.push_back(static_cast<std::uint32_t>(units));
+}
+
+std::size_t CSubjectText::ByteOffset(int unit) const {
+    if (byteOfUnit_.empty() || unit <= 0) {
+        return 0;
+    }
+    return byteOfUnit_[std::min(static_cast<std::size_t>(unit), byteOfUnit_.size() - 1)];
+}
+
+int CSubjectText::UnitIndex(std::size_t byte) const {
+    if (unitOfByte_.empty()) {
+        return 0;
+    }
+    return static_cast<int>(unitOfByte_[std::min(byte, unitOfByte_.size() - 1)]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CRegularExpression
+
+class CRegularExpression::CGroups {
+public:
+    CGroups(const PCRE2_SIZE* ovector, std::uint32_t pairs) : ovector_(ovector), pairs_(pairs) {}
+
+    bool tookPart(int group) const {
+        return group >= 0 && static_cast<std::uint32_t>(group) < pairs_ && begin(group) != PCRE2_UNSET;
+    }
+    std::size_t begin(int group) const { return ovector_[2 * group]; }
+    std::size_t end(int group) const { return ovector_[2 * group + 1]; }
+
+    // The group's units in subject, whose matcher input started at byte base.
+    std::u16string Text(int group, const CSubjectText& subject, std::size_t base) const {
+        if (!tookPart(group)) {
+            return {};
+        }
+        const int first = subject.UnitIndex(base + begin(group));
+        const int last = subject.UnitIndex(base + end(group));
+        if (last <= first) {
+            return {};
+        }
+        return subject.text().substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
+    }
+
+private:
+    const PCRE2_SIZE* ovector_;
+    std::uint32_t pairs_;
+};
+
+void CRegularExpression::CodeDeleter::operator()(pcre2_code* code) const {
+    pcre2_code_free(code);
+}
+
+void CRegularExpression::MatchDataDeleter::operator()(pcre2_match_data* data) const {
+    pcre2_match_data_free(data);
+}
+
+CRegularExpression::CRegularExpression() = default;
+CRegularExpression::~CRegularExpression() = default;
+CRegularExpression::CRegularExpression(CRegularExpression&&) noexcept = default;
+CRegularExpression& CRegularExpression::operator=(CRegularExpression&&) noexcept = default;
+
+bool CRegularExpression::Compile(std::u16string_view pattern, Case mode) {
+    const bool negated = !pattern.empty() && pattern.front() == u'!';
+    const CSubjectText source(negated ? pattern.substr(1) : pattern);
+    if (!CompileBytes(source.utf8(), CaseOption(mode) | PCRE2_UTF)) {
+        return false;
+    }
+    pattern_ = pattern;
+    negated_ = negated;
+    return true;
+}
+
+bool CRegularExpression::CompileAnsi(std::string_view pattern, Case mode) {
+    const bool negated = !pattern.empty() && pattern.front() == '!';
+    if (!CompileBytes(negated ? pattern.substr(1) : pattern, CaseOption(mode))) {
+        return false;
+    }
+    pattern_ = DecodeUtf8(pattern);
+    negated_ = negated;
+    return true;
+}
+
+bool CRegularExpression::CompileRule(std::u16string_view expression, bool isRegexp, bool matchCase,
+                                     bool wholeWords) {
+    std::u16string pattern = isRegexp ? std::u16string(expression) : Escape(expression);
+    if (wholeWords) {
+        pattern = std::u16string(kWordBoundary).append(pattern).append(kWordBoundary);
+    }
+    return Compile(pattern, matchCase ? Case::Sensitive : Case::Insensitive);
+}
+
+bool CRegularExpression::CompileBytes(std::string_view bytes, std::uint32_t options) {
+    matchData_.reset();
+    code_.reset();
+    pattern_.clear();
+    negated_ = false;
+    error_.clear();
+
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    const auto* data = reinterpret_cast<PCRE2_SPTR>(bytes.data() ? bytes.data() : "");
+    decltype(code_) code(
+        pcre2_compile(data, bytes.size(), options | PCRE2_MULTILINE, &errorCode, &errorOffset, nullptr));
+    if (!code) {
+        // The offset is in bytes of the pattern without its "!"; good enough to point at the spot.
+        error_ = ErrorMessage(errorCode) + " at offset " + std::to_string(errorOffset);
+        return false;
+    }
+    // Without JIT support the interpreter runs the same code; nothing to report.
+    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    decltype(matchData_) matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    if (!matchData) {
+        error_ = ErrorMessage(PCRE2_ERROR_NOMEMORY);
+        return false;
+    }
+    code_ = std::move(code);
+    matchData_ = std::move(matchData);
+    return true;
+}
+
+auto CRegularExpression::Execute(std::string_view subject, std::size_t start, std::uint32_t options,
+                                 bool* limitReached) const -> std::optional<CGroups> {
+    if (!code_) {
+        return std::nullopt;
+    }
+    const auto* data = reinterpret_cast<PCRE2_SPTR>(subject.data() ? subject.data() : "");
+    int rc = pcre2_match(code_.get(), data, subject.size(), start, options, matchData_.get(), nullptr);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+        // The JIT's fixed stack is small; the interpreter keeps its backtracking on the heap.
+        rc = pcre2_match(code_.get(), data, subject.size(), start, options | PCRE2_NO_JIT, matchData_.get(),
+                         nullptr);
+    }
+    if (rc < 0) {
+        // Only FindAt's callers hear of a limit; for the others it is no match.
+        if (limitReached != nullptr && IsResourceLimit(rc)) {
+            *limitReached = true;
+        }
+        return std::nullopt;
+    }
+    return CGroups(pcre2_get_ovector_pointer(matchData_.get()), pcre2_get_ovector_count(matchData_.get()));
+}
+
+std::optional<CPatternMatch> CRegularExpression::FindNext(const CSubjectText& subject, int from) const {
+    return FindAt(subject, from).match;
+}
+
+CMatchAttempt CRegularExpression::FindAt(const CSubjectText& subject, int from) const {
+    CMatchAttempt attempt;
+    if (subject.empty() || from > subject.size()) {
+        return attempt;
+    }
+    const auto groups =
+        Execute(subject.utf8(), subject.ByteOffset(from), PCRE2_NO_UTF_CHECK, &attempt.limitReached);
+    if (!groups) {
+        return attempt;
+    }
+    const int start = subject.UnitIndex(groups->begin(0));
+    const int end = subject.UnitIndex(groups->end(0));
+    // An empty match counts as none; so does one that a byte-level escape such as \C ended inside
+    // the character it started in.
+    if (end > start) {
+        attempt.match = CPatternMatch{start, end - start};
+    }
+    return attempt;
+}
+
+std::optional<CPatternMatch> CRegularExpression::FindNext(std::u16string_view text, int from) const {
+    return FindNext(CSubjectText(text), from);
+}
+
+bool CRegularExpression::IsMatch(std::string_view text) const {
+    if (!code_) {
+        return false;
+    }
+    const bool matched = Execute(text, 0, 0).has_value();
+    return matched != negated_;
+}
+
+std::optional<std::u16string> CRegularExpression::Group(const CSubjectText& subject, int from,
+                                                        int group) const {
+    if (from > subject.size()) {
+        return std::nullopt;
+    }
+    const auto groups = Execute(subject.utf8(), subject.ByteOffset(from), PCRE2_NO_UTF_CHECK);
+    if (!groups) {
+        return std::nullopt;
+    }
+    return groups->Text(group, subject, 0);
+}
+
+std::optional<std::u16string> CRegularExpression::Group(std::u16string_view text, int from, int group) const {
+    return Group(CSubjectText(text), from, group);
+}
+
+void CRegularExpression::AppendReplacement(std::u16string_view format, const CGroups& groups,
+                                           const CSubjectText& subject, std::size_t base,
+                                           std::u16string& out) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != u'\\') {
+            out.push_back(format[i]);
+            continue;
+        }
+        if (++i == format.size()) {
+            break;  // a trailing backslash stands for nothing
+        }
+        const char16_t escaped = format[i];
+        if (escaped >= u'0' && escaped <= u'9') {
+            std::u16string text = groups.Text(escaped - u'0', subject, base);
+            if (i + 1 < format.size() && format[i + 1] == u'>') {
+                ToAsciiUpper(text);
+                ++i;
+            } else if (i + 1 < format.size() && format[i + 1] == u'<') {
+                ToAsciiLower(text);
+                ++i;
+            }
+            out += text;
+        } else if (escaped == u'n') {
+            out.push_back(u'\n');
+        } else if (escaped == u'r') {
+            out.push_back(u'\r');
+        } else if (escaped == u't') {
+            out.push_back(u'\t');
+        } else {
+            out.push_back(escaped);
+        }
+    }
+}
+
+// Each step formats the rest of the text after a match as a text of its own, so anchors and
+// lookbehind see the rest's start as the start of the text. The rest is handed to the matcher as
+// a suffix of the one UTF-8 form rather than converted again.
+std::optional<std::u16string> CRegularExpression::Format(std::u16string_view format,
+                                                         std::u16string_view text) const {
+    if (!code_) {
+        return std::nullopt;
+    }
+    const CSubjectText subject(text);
+    const std::string_view bytes = subject.utf8();
+    std::u16string result;
+    std::size_t base = 0;  // byte where the current rest begins
+    bool first = true;
+    while (true) {
+        const std::string_view rest = bytes.substr(base);
+        const auto groups = Execute(rest, 0, PCRE2_NO_UTF_CHECK);
+        const int restStart = subject.UnitIndex(base);
+        const int matchStart = groups ? subject.UnitIndex(base + groups->begin(0)) : 0;
+        const int matchEnd = groups ? subject.UnitIndex(base + groups->end(0)) : 0;
+        if (!groups || matchEnd <= matchStart) {
+            if (first) {
+                return std::nullopt;
+            }
+            result.append(text.substr(static_cast<std::size_t>(restStart)));
+            break;
+        }
+        const std::size_t mark = result.size();
+        result.append(text.substr(static_cast<std::size_t>(restStart),
+                                  static_cast<std::size_t>(matchStart - restStart)));
+        AppendReplacement(format, *groups, subject, base, result);
+        // Resume at a character start even if a byte-level escape such as \C ended the match inside
+        // one: the matcher is told the UTF-8 it gets is valid.
+        base = subject.ByteOffset(matchEnd);
+        if (base >= bytes.size()) {
+            // A rest that formats to nothing counts as unchanged and is kept as it was.
+            if (result.size() == mark && !first) {
+                result.append(text.substr(static_cast<std::size_t>(restStart)));
+            }
+            break;
+        }
+        first = false;
+    }
+    if (result.empty()) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::u16string> CRegularExpression::FindFormatDirective(std::u16string_view expression) {
+    CRegularExpression directive;
+    if (!directive.Compile(u"[(][?][#]format=([^)]+)[)]")) {
+        return std::nullopt;
+    }
+    return directive.Group(expression, 0, 1);
+}
+
+std::u16string CRegularExpression::Escape(std::u16string_view text) {
+    constexpr std::u16string_view kSpecial = u"[]\\^$.|?*+(){}:";
+    std::u16string escaped;
+    escaped.reserve(text.size() * 2);
+    for (const char16_t unit : text) {
+        if (kSpecial.find(unit) != std::u16string_view::npos) {
+            escaped.push_back(u'\\');
+        }
+        escaped.push_back(unit);
+    }
+    return escaped;
+}
+
+}  // namespace lintel

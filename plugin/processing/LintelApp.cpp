@@ -1,0 +1,78 @@
+#include "plugin/processing/LintelApp.h"
+
+#include <dlfcn.h>
+
+#include "plugin/host/HostFiles.h"
+#include "plugin/host/HostServices.h"
+#include "plugin/base/FilePaths.h"
+
+namespace lintel {
+namespace {
+
+constexpr const char* kUserSubfolder = "/Orrery/Lintel";
+constexpr const char* kHelpFolderSuffix = ".help/index.htm";
+constexpr const char* kUserGuideName = "LintelGuide.pdf";
+
+// The file this code was loaded from: the plug-in module, or the program
+// it is linked into.
+std::string OwnModulePath() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&OwnModulePath), &info) == 0 || info.dli_fname == nullptr) {
+        return std::string();
+    }
+    return info.dli_fname;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void CLintelApp::SetUpPaths() {
+    modulePath_ = OwnModulePath();
+    helpFile_ = FolderOf(modulePath_) + BaseName(FileName(modulePath_)) + kHelpFolderSuffix;
+    userGuide_ = FolderOf(modulePath_) + kUserGuideName;
+
+    std::string applicationData;
+    HostErrorFrame([&] { applicationData = HostUserFolder(sdk::UserFolder::ApplicationData, true); });
+    if (applicationData.empty()) {
+        settingsFolder_.clear();
+        simpleSettingsFile_.clear();
+        rulesSettingsFile_.clear();
+        logFile_.clear();
+        return;
+    }
+    settingsFolder_ = applicationData + kUserSubfolder;
+    simpleSettingsFile_ = settingsFolder_ + "/Lintel.cfs";
+    rulesSettingsFile_ = settingsFolder_ + "/QuilletReport.cfs";
+    logFile_ = settingsFolder_ + "/Lintel.txt";
+}
+
+void CLintelApp::CreateSettingsFolder() const {
+    if (!settingsFolder_.empty()) {
+        HostErrorFrame([this] { HostCreateFolder(CHostPath::FromText(settingsFolder_), true); });
+    }
+}
+
+void CLintelApp::LoadSimpleSettings() {
+    if (simpleSettingsFile_.empty()) {
+        return;
+    }
+    const CSettingsFileLoad load = LoadSettingsFile(simpleSettings_, simpleSettingsFile_);
+    keepSimpleSettingsFile_ = load == CSettingsFileLoad::Unusable;
+}
+
+void CLintelApp::SaveSimpleSettings() const {
+    if (!simpleSettingsFile_.empty() && !keepSimpleSettingsFile_) {
+        WriteSettingsFile(simpleSettings_, simpleSettingsFile_);
+    }
+}
+
+CLintelApp& TheApp() {
+    static CLintelApp app;
+    return app;
+}
+
+}  // namespace lintel

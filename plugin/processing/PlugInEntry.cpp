@@ -1,0 +1,128 @@
+#include "plugin/processing/PlugInEntry.h"
+
+#include <algorithm>
+
+#include "plugin/host/HostMenus.h"
+#include "plugin/host/HostServices.h"
+#include "plugin/processing/LintelApp.h"
+#include "plugin/processing/ProcessingLog.h"
+#include "plugin/processing/BatchCommand.h"
+
+namespace lintel {
+namespace {
+
+// Menu procedures. The search commands, help and the about dialog come
+// with the window layer; until then choosing them changes nothing.
+void RunSimpleCommand(void*) {}
+void RunRulesCommand(void*) {}
+void OpenUserGuide(void*) {}
+void ShowHelp(void*) {}
+void ShowAbout(void*) {}
+
+struct MenuEntry {
+    const char* title;
+    const char* name;
+    CHostMenuItem::ExecuteProc execute;
+};
+
+void BuildExtensionsMenu(const CHostMenu& extensions) {
+    const CHostMenu documentation("Documentation", "ZOLT:LintelDocumentation");
+    for (const MenuEntry& entry : {MenuEntry{"Getting Started Manual", "ZOLT:LintelGettingStarted", OpenUserGuide},
+                                   MenuEntry{"Read Help Documentation", "ZOLT:LintelHelpDoc", ShowHelp}}) {
+        documentation.Append(CHostMenuItem(entry.title, entry.name, entry.execute));
+    }
+
+    const CHostMenu lintelMenu("Lintel Plug-in", "ZOLT:LintelMenu");
+    for (const MenuEntry& entry :
+         {MenuEntry{"Search PDF Files...", "ZOLT:LintelSearchOnly", RunSimpleCommand},
+          MenuEntry{"Process Files Based On Text Search Rules...", "ZOLT:LintelSearchAndCopy", RunRulesCommand},
+          MenuEntry{"-", "ZOLT:LintelSeparator", nullptr}}) {
+        lintelMenu.Append(CHostMenuItem(entry.title, entry.name, entry.execute));
+    }
+    lintelMenu.Append(
+        CHostMenuItem("Documentation and Getting Started", "ZOLT:LintelMenuDocRoot", nullptr, &documentation));
+
+    extensions.Append(CHostMenuItem("Lintel Plug-in", "ZOLT:LintelMenuRoot", nullptr, &lintelMenu));
+}
+
+// Appends one item to the menu bar's menu of that name, when there is one.
+void AppendToMenu(const char* menuName, const MenuEntry& entry) {
+    HostErrorFrame([&] {
+        if (const CHostMenu menu = CHostMenu::FromMenubar(menuName)) {
+            menu.Append(CHostMenuItem(entry.title, entry.name, entry.execute));
+        }
+    });
+}
+
+bool ExportTables() {
+    return true;
+}
+
+bool ImportReplaceAndRegister() {
+    return true;
+}
+
+bool Initialize() {
+    CLintelApp& app = TheApp();
+    app.SetUpPaths();
+    HostErrorFrame([] {
+        if (const CHostMenu extensions = CHostMenu::FromMenubar("Extensions")) {
+            BuildExtensionsMenu(extensions);
+        }
+    });
+    AppendToMenu("UsingExtensions", {"Lintel...", "ZOLT:LintelHelp", ShowHelp});
+    AppendToMenu("AboutExtensions", {"Lintel Plug-in...", "ZOLT:AboutLintel", ShowAbout});
+    app.CreateSettingsFolder();
+    app.LoadSimpleSettings();
+    RegisterBatchCommands();
+    return true;
+}
+
+bool Unload() {
+    const CLintelApp& app = TheApp();
+    app.CreateSettingsFolder();
+    app.SaveSimpleSettings();
+    StopProcessingLog();
+    return true;
+}
+
+bool HandshakeProc(std::uint32_t handshakeVersion, sdk::PlugInRegistration* registration) {
+    if (handshakeVersion != sdk::kHandshakeVersion || registration == nullptr) {
+        return false;
+    }
+    const bool named = HostErrorFrame(
+        [registration] { registration->extensionName = Host().core->AtomFromString(kExtensionName); });
+    registration->ExportTables = ExportTables;
+    registration->ImportReplaceAndRegister = ImportReplaceAndRegister;
+    registration->Initialize = Initialize;
+    registration->Unload = Unload;
+    return named;
+}
+
+bool Setup(std::uint32_t handshakeVersion, sdk::HandshakeData* data) {
+    if (handshakeVersion != sdk::kHandshakeVersion || data == nullptr ||
+        data->handshakeVersion != sdk::kHandshakeVersion || data->core == nullptr) {
+        return false;
+    }
+    bool imported = false;
+    HostErrorFrame([&] { imported = ImportHostTables(*data->core); });
+    if (!imported) {
+        return false;
+    }
+    data->handshake = HandshakeProc;
+    return true;
+}
+
+}  // namespace
+
+bool PlugInMain(std::uint32_t hostHandshakeVersion, std::uint32_t* handshakeVersion, sdk::SetupProc* setup) {
+    if (handshakeVersion != nullptr) {
+        *handshakeVersion = std::min(hostHandshakeVersion, sdk::kHandshakeVersion);
+    }
+    if (setup != nullptr) {
+        *setup = Setup;
+    }
+    return true;
+}
+
+}  // namespace lintel
