@@ -15,11 +15,11 @@
 
 #include "platform/host/base/Host.h"
 #include "platform/host/batch/InputFiles.h"
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/engine/DocumentSearch.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/TextSearchRule.h"
-#include "plugin/base/Utf8Codec.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "plugin/host/HostServices.h"
 #include "plugin/base/TextUtilities.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/host/HostServices.h"
 
 namespace lintel {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/engine/AcrobatDoc.h"
 #include "plugin/base/RegularExpression.h"
+#include "plugin/engine/AcrobatDoc.h"
 #include "plugin/engine/SearchProblems.h"
 #include "plugin/engine/TextSearcher.h"
 #include "plugin/model/TextSearchRule.h"

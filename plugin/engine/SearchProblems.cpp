@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "plugin/model/TextSearchRule.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/model/TextSearchRule.h"
 
 namespace lintel {
 namespace {

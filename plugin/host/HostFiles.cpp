@@ -86,8 +86,9 @@ CHostFileStream::~CHostFileStream() {
 }
 
 std::string HostUserFolder(sdk::UserFolder folder, bool create) {
-    return ReadHostText<char>(
-        [&](char* buffer, std::size_t size) { return Support().GetUserFolder(folder, create, buffer, size); });
+    return ReadHostText<char>([&](char* buffer, std::size_t size) {
+        return Support().GetUserFolder(folder, create, buffer, size);
+    });
 }
 
 }  // namespace lintel

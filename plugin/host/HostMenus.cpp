@@ -47,7 +47,8 @@ void CHostMenu::Append(const CHostMenuItem& item) const {
 
 CHostMenuItem::CHostMenuItem(const std::string& title, const std::string& name, ExecuteProc execute,
                              const CHostMenu* submenu)
-    : item_(View().MenuItemNew(title.c_str(), name.c_str(), submenu != nullptr ? submenu->Handle() : nullptr)) {
+    : item_(
+          View().MenuItemNew(title.c_str(), name.c_str(), submenu != nullptr ? submenu->Handle() : nullptr)) {
     if (execute == nullptr) {
         return;
     }

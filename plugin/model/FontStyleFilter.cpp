@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "plugin/host/HostServices.h"
 #include "plugin/base/TextUtilities.h"
+#include "plugin/host/HostServices.h"
 
 namespace lintel {
 namespace {

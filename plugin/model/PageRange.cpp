@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "plugin/base/RegularExpression.h"
-#include "plugin/host/HostDocumentStructure.h"
-#include "plugin/host/HostServices.h"
 #include "plugin/base/TextUtilities.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/host/HostDocumentStructure.h"
+#include "plugin/host/HostServices.h"
 
 namespace lintel {
 namespace {

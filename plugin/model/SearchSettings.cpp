@@ -6,14 +6,14 @@
 #include <iterator>
 #include <utility>
 
-#include "plugin/host/HostFiles.h"
-#include "plugin/host/HostServices.h"
-#include "plugin/model/SettingsCheck.h"
-#include "plugin/base/TextUtilities.h"
 #include "plugin/base/DelimitedFileReader.h"
 #include "plugin/base/TextFileException.h"
 #include "plugin/base/TextFileWrite.h"
+#include "plugin/base/TextUtilities.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/host/HostFiles.h"
+#include "plugin/host/HostServices.h"
+#include "plugin/model/SettingsCheck.h"
 
 namespace lintel {
 namespace {

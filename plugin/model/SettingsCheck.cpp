@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/PageRange.h"
-#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "plugin/host/HostServices.h"
 #include "plugin/base/TextUtilities.h"
+#include "plugin/host/HostServices.h"
 
 namespace lintel {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/sdk/HostTypes.h"
-#include "plugin/model/FindTextEntry.h"
 #include "plugin/base/RegularExpression.h"
 #include "plugin/host/HostCabinet.h"
+#include "plugin/model/FindTextEntry.h"
 #include "plugin/model/FontStyleFilter.h"
 #include "plugin/model/PageRange.h"
 

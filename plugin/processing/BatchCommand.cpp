@@ -5,17 +5,17 @@
 #include <utility>
 #include <variant>
 
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/host/HostCommands.h"
 #include "plugin/host/HostServices.h"
-#include "plugin/processing/LintelApp.h"
-#include "plugin/processing/ProcessingLog.h"
 #include "plugin/model/SearchSettings.h"
 #include "plugin/model/SettingsCheck.h"
+#include "plugin/processing/LintelApp.h"
 #include "plugin/processing/ProcessingDriver.h"
+#include "plugin/processing/ProcessingLog.h"
 #include "plugin/processing/RunChecks.h"
 #include "plugin/report/HtmlReport.h"
-#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <dlfcn.h>
 
+#include "plugin/base/FilePaths.h"
 #include "plugin/host/HostFiles.h"
 #include "plugin/host/HostServices.h"
-#include "plugin/base/FilePaths.h"
 
 namespace lintel {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "plugin/host/HostMenus.h"
 #include "plugin/host/HostServices.h"
+#include "plugin/processing/BatchCommand.h"
 #include "plugin/processing/LintelApp.h"
 #include "plugin/processing/ProcessingLog.h"
-#include "plugin/processing/BatchCommand.h"
 
 namespace lintel {
 namespace {
@@ -27,20 +27,22 @@ struct MenuEntry {
 
 void BuildExtensionsMenu(const CHostMenu& extensions) {
     const CHostMenu documentation("Documentation", "ZOLT:LintelDocumentation");
-    for (const MenuEntry& entry : {MenuEntry{"Getting Started Manual", "ZOLT:LintelGettingStarted", OpenUserGuide},
-                                   MenuEntry{"Read Help Documentation", "ZOLT:LintelHelpDoc", ShowHelp}}) {
+    for (const MenuEntry& entry :
+         {MenuEntry{"Getting Started Manual", "ZOLT:LintelGettingStarted", OpenUserGuide},
+          MenuEntry{"Read Help Documentation", "ZOLT:LintelHelpDoc", ShowHelp}}) {
         documentation.Append(CHostMenuItem(entry.title, entry.name, entry.execute));
     }
 
     const CHostMenu lintelMenu("Lintel Plug-in", "ZOLT:LintelMenu");
     for (const MenuEntry& entry :
          {MenuEntry{"Search PDF Files...", "ZOLT:LintelSearchOnly", RunSimpleCommand},
-          MenuEntry{"Process Files Based On Text Search Rules...", "ZOLT:LintelSearchAndCopy", RunRulesCommand},
+          MenuEntry{"Process Files Based On Text Search Rules...", "ZOLT:LintelSearchAndCopy",
+                    RunRulesCommand},
           MenuEntry{"-", "ZOLT:LintelSeparator", nullptr}}) {
         lintelMenu.Append(CHostMenuItem(entry.title, entry.name, entry.execute));
     }
-    lintelMenu.Append(
-        CHostMenuItem("Documentation and Getting Started", "ZOLT:LintelMenuDocRoot", nullptr, &documentation));
+    lintelMenu.Append(CHostMenuItem("Documentation and Getting Started", "ZOLT:LintelMenuDocRoot", nullptr,
+                                    &documentation));
 
     extensions.Append(CHostMenuItem("Lintel Plug-in", "ZOLT:LintelMenuRoot", nullptr, &lintelMenu));
 }

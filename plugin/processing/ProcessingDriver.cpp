@@ -8,14 +8,14 @@
 #include <system_error>
 #include <utility>
 
+#include "plugin/base/FilePaths.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/engine/DocumentSearch.h"
 #include "plugin/host/HostFiles.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/processing/ProcessingLog.h"
-#include "plugin/base/TextUtilities.h"
-#include "plugin/base/FilePaths.h"
 #include "plugin/processing/RuleActions.h"
-#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

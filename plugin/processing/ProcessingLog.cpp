@@ -13,8 +13,8 @@
 #include <ctime>
 #include <string_view>
 
-#include "plugin/host/HostServices.h"
 #include "plugin/base/FileHandle.h"
+#include "plugin/host/HostServices.h"
 #include "plugin/report/FileLock.h"
 
 namespace lintel {

@@ -10,11 +10,11 @@
 #include <optional>
 #include <utility>
 
+#include "plugin/base/FilePaths.h"
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/host/HostCommands.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/processing/ProcessingLog.h"
-#include "plugin/base/FilePaths.h"
-#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "plugin/base/RegularExpression.h"
 #include "plugin/base/FilePaths.h"
-#include "plugin/report/HtmlReport.h"
+#include "plugin/base/RegularExpression.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/report/HtmlReport.h"
 
 namespace lintel {
 namespace {

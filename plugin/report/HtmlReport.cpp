@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "plugin/base/FilePaths.h"
+#include "plugin/base/TextFileException.h"
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/report/AppendJournal.h"
 #include "plugin/report/FileLock.h"
 #include "plugin/report/HtmlEscape.h"
 #include "plugin/report/HtmlReportWriter.h"
 #include "plugin/report/ResultExports.h"
-#include "plugin/base/TextFileException.h"
-#include "plugin/base/Utf8Codec.h"
 
 namespace lintel {
 namespace {

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <utility>
 
-#include "plugin/report/HtmlEscape.h"
-#include "plugin/report/ReportHeader.h"
 #include "plugin/base/TextFileException.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/report/HtmlEscape.h"
+#include "plugin/report/ReportHeader.h"
 
 namespace lintel {
 namespace {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/report/ReplacementFile.h"
 #include "plugin/base/TextFileWrite.h"
+#include "plugin/report/ReplacementFile.h"
 
 namespace lintel {
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "plugin/host/HostServices.h"
-#include "plugin/base/TextUtilities.h"
 #include "plugin/base/FilePaths.h"
 #include "plugin/base/TextFileException.h"
 #include "plugin/base/TextFileWrite.h"
+#include "plugin/base/TextUtilities.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/host/HostServices.h"
 
 namespace lintel {
 namespace {

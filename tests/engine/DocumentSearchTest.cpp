@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/base/Host.h"
-#include "plugin/host/HostServices.h"
 #include "plugin/base/TextUtilities.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/host/HostServices.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 

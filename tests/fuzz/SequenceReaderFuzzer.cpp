@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    const std::optional<host::BatchSequence> again = host::ReadSequence(host::WriteSequence(*sequence), error);
+    const std::optional<host::BatchSequence> again =
+        host::ReadSequence(host::WriteSequence(*sequence), error);
     if (!again.has_value() || again->title != sequence->title ||
         again->commands.size() != sequence->commands.size()) {
         std::abort();

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/host/base/Host.h"
+#include "plugin/base/TextUtilities.h"
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/host/HostDocumentStructure.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/PageRange.h"
-#include "plugin/base/TextUtilities.h"
-#include "plugin/base/Utf8Codec.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/host/base/Host.h"
-#include "plugin/host/HostServices.h"
-#include "plugin/model/SettingsCheck.h"
 #include "plugin/base/TextUtilities.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/host/HostServices.h"
+#include "plugin/model/SettingsCheck.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/FileSizeLimit.h"

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/base/TextEncoding.h"
 #include "platform/host/batch/InputFiles.h"
 #include "platform/host/batch/TermsParameters.h"
-#include "platform/host/base/TextEncoding.h"
 #include "tests/fixtures/TempFolder.h"
 
 namespace host {

@@ -82,13 +82,15 @@ TEST(ProgressLineTest, FitsTheWidthItIsGiven) {
         {4, 4, "", "", 80, 0.5, "[########################] 4/4"},
         {9, 4, "a.pdf", "", 80, 0, "[########################] 4/4  a.pdf"},
         {1, 0, "a.pdf", "", 80, 0, "[------------------------] 0/0  a.pdf"},
-        {1, 3, "a-very-long-file-name.pdf", "1 match", 50, 0, "[########----------------] 2/3  ...me.pdf  1 match"},
+        {1, 3, "a-very-long-file-name.pdf", "1 match", 50, 0,
+         "[########----------------] 2/3  ...me.pdf  1 match"},
         {1, 3, "name.pdf", "1 match", 20, 0, "[########----------------] 2/3"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
-        EXPECT_EQ(RenderProgressLine(test.done, test.total, test.name, test.detail, test.width, test.partDone),
-                  test.line);
+        EXPECT_EQ(
+            RenderProgressLine(test.done, test.total, test.name, test.detail, test.width, test.partDone),
+            test.line);
     }
 }
 

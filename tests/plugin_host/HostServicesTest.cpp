@@ -23,7 +23,8 @@ const void* GetTableWithholding(const char* name, std::uint32_t version) {
 TEST(HostServicesTest, ImportFailsWhenTheHostLacksATableAndKeepsTheTablesItHad) {
     ASSERT_TRUE(ImportHostTables(host::CoreTable()));
     const HostTables before = Host();
-    for (const char* name : {"AcroSupport", "Cos", "PDModel", "PagePDEContent", "AcroView", "ASExtra", "Win"}) {
+    for (const char* name :
+         {"AcroSupport", "Cos", "PDModel", "PagePDEContent", "AcroView", "ASExtra", "Win"}) {
         SCOPED_TRACE(name);
         withheldTable = name;
         sdk::CoreTable core = host::CoreTable();
@@ -37,8 +38,8 @@ TEST(HostServicesTest, ImportFailsWhenTheHostLacksATableAndKeepsTheTablesItHad) 
 // A host whose support table is 8.0, before its file services.
 const sdk::SupportTable& OldSupportTable() {
     static const sdk::SupportTable table = [] {
-        sdk::SupportTable old = *static_cast<const sdk::SupportTable*>(
-            host::CoreTable().GetTable(sdk::SupportTable::kName, 0));
+        sdk::SupportTable old =
+            *static_cast<const sdk::SupportTable*>(host::CoreTable().GetTable(sdk::SupportTable::kName, 0));
         old.version = sdk::MakeVersion(8, 0);
         return old;
     }();
@@ -54,7 +55,7 @@ const void* GetTableWithOldSupport(const char* name, std::uint32_t version) {
 
 std::uint32_t GetTableVersionWithOldSupport(const char* name) {
     return std::strcmp(name, sdk::SupportTable::kName) == 0 ? OldSupportTable().version
-                                                           : host::CoreTable().GetTableVersion(name);
+                                                            : host::CoreTable().GetTableVersion(name);
 }
 
 TEST(HostServicesTest, ImportNeedsASupportTableWithFiles) {

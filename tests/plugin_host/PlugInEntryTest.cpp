@@ -79,8 +79,9 @@ std::uint32_t GetTableVersionWithholding(const char* name) {
 
 TEST(PlugInEntryTest, AMissingTableRefusesTheLoad) {
     const sdk::SetupProc setup = SetupProcedure();
-    for (const char* name : {"Core", "AcroSupport", "Cos", "PDModel", "PDFEditWrite", "PDFEditRead", "PDSysFont",
-                             "PagePDEContent", "AcroView", "PDSWrite", "PDSRead", "Win", "ASExtra", "PDMetadata"}) {
+    for (const char* name :
+         {"Core", "AcroSupport", "Cos", "PDModel", "PDFEditWrite", "PDFEditRead", "PDSysFont",
+          "PagePDEContent", "AcroView", "PDSWrite", "PDSRead", "Win", "ASExtra", "PDMetadata"}) {
         SCOPED_TRACE(name);
         withheldTable = name;
         sdk::CoreTable core = host::CoreTable();
@@ -145,10 +146,11 @@ TEST_F(PlugInSessionTest, AddsItsMenusInOrder) {
     ASSERT_NE(root->submenu, nullptr);
     EXPECT_EQ(root->submenu->name, "ZOLT:LintelMenu");
     EXPECT_EQ(root->submenu->title, "Lintel Plug-in");
-    EXPECT_EQ(Items(*root->submenu),
-              (std::vector<std::string>{"Search PDF Files... [ZOLT:LintelSearchOnly]",
-                                        "Process Files Based On Text Search Rules... [ZOLT:LintelSearchAndCopy]", "-",
-                                        "Documentation and Getting Started [ZOLT:LintelMenuDocRoot]"}));
+    EXPECT_EQ(
+        Items(*root->submenu),
+        (std::vector<std::string>{"Search PDF Files... [ZOLT:LintelSearchOnly]",
+                                  "Process Files Based On Text Search Rules... [ZOLT:LintelSearchAndCopy]",
+                                  "-", "Documentation and Getting Started [ZOLT:LintelMenuDocRoot]"}));
 
     const auto documentation = menubar.FindMenu("ZOLT:LintelDocumentation");
     ASSERT_NE(documentation, nullptr);
@@ -157,7 +159,8 @@ TEST_F(PlugInSessionTest, AddsItsMenusInOrder) {
               (std::vector<std::string>{"Getting Started Manual [ZOLT:LintelGettingStarted]",
                                         "Read Help Documentation [ZOLT:LintelHelpDoc]"}));
 
-    EXPECT_EQ(Items(*menubar.FindMenu("UsingExtensions")), std::vector<std::string>{"Lintel... [ZOLT:LintelHelp]"});
+    EXPECT_EQ(Items(*menubar.FindMenu("UsingExtensions")),
+              std::vector<std::string>{"Lintel... [ZOLT:LintelHelp]"});
     EXPECT_EQ(Items(*menubar.FindMenu("AboutExtensions")),
               std::vector<std::string>{"Lintel Plug-in... [ZOLT:AboutLintel]"});
     // Every entry that does something can be chosen without harm.

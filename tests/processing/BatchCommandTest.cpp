@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/batch/BatchSequence.h"
-#include "platform/host/plugins/Commands.h"
-#include "platform/host/pdf/Documents.h"
-#include "platform/host/batch/TermsParameters.h"
 #include "platform/host/base/TextEncoding.h"
+#include "platform/host/batch/BatchSequence.h"
+#include "platform/host/batch/TermsParameters.h"
+#include "platform/host/pdf/Documents.h"
+#include "platform/host/plugins/Commands.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/PlugInSession.h"
 #include "tests/fixtures/TempFolder.h"

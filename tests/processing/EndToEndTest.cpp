@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/base/Host.h"
-#include "plugin/host/HostServices.h"
-#include "plugin/processing/ProcessingLog.h"
-#include "plugin/processing/ProcessingDriver.h"
-#include "plugin/report/HtmlReport.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/host/HostServices.h"
+#include "plugin/processing/ProcessingDriver.h"
+#include "plugin/processing/ProcessingLog.h"
+#include "plugin/report/HtmlReport.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/processing/ScriptTestSupport.h"

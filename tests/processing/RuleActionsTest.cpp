@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/base/Host.h"
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/processing/ProcessingLog.h"
-#include "plugin/base/Utf8Codec.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/processing/ScriptTestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace lintel {
 namespace {

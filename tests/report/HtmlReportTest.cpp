@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "platform/host/base/Host.h"
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/report/FileLock.h"
 #include "plugin/report/HtmlEscape.h"
 #include "plugin/report/HtmlReportWriter.h"
 #include "plugin/report/ReportHeader.h"
-#include "plugin/base/Utf8Codec.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/FileSizeLimit.h"

@@ -4,8 +4,8 @@
 
 #include "platform/host/base/Host.h"
 #include "plugin/host/HostServices.h"
-#include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace lintel {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "plugin/base/TextFileException.h"
 #include "plugin/base/TextFileWrite.h"
-#include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace lintel {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "plugin/base/TextFileException.h"
-#include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace lintel {
 namespace {

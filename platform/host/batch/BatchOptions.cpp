@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/host/base/TextEncoding.h"
 #include "platform/host/cabinet/CabinetJson.h"
 #include "platform/host/plugins/Commands.h"
-#include "platform/host/base/TextEncoding.h"
 
 namespace host {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/host/batch/BatchSequence.h"
-#include "platform/host/pdf/DocumentDeadline.h"
 #include "platform/host/batch/TermsParameters.h"
+#include "platform/host/pdf/DocumentDeadline.h"
 
 namespace host {
 

@@ -6,11 +6,11 @@
 #include <map>
 #include <memory>
 
-#include "platform/host/cabinet/CabinetJson.h"
-#include "platform/host/plugins/Commands.h"
-#include "platform/host/pdf/Documents.h"
 #include "platform/host/base/Files.h"
 #include "platform/host/base/TextEncoding.h"
+#include "platform/host/cabinet/CabinetJson.h"
+#include "platform/host/pdf/Documents.h"
+#include "platform/host/plugins/Commands.h"
 #include "platform/sdk/HostError.h"
 
 namespace host {

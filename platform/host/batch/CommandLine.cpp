@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/base/Host.h"
+#include "platform/host/base/TextEncoding.h"
 #include "platform/host/batch/BatchOptions.h"
 #include "platform/host/batch/BatchSequence.h"
-#include "platform/host/plugins/Commands.h"
-#include "platform/host/base/Host.h"
 #include "platform/host/batch/InputFiles.h"
-#include "platform/host/plugins/Menus.h"
-#include "platform/host/plugins/PlugIns.h"
 #include "platform/host/batch/TerminalProgress.h"
 #include "platform/host/batch/TerminalText.h"
-#include "platform/host/base/TextEncoding.h"
+#include "platform/host/plugins/Commands.h"
+#include "platform/host/plugins/Menus.h"
+#include "platform/host/plugins/PlugIns.h"
 
 namespace host {
 namespace {

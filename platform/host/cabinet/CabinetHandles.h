@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/host/cabinet/Cabinet.h"
 #include "platform/host/base/OwnedHandles.h"
+#include "platform/host/cabinet/Cabinet.h"
 #include "platform/sdk/HostTypes.h"
 
 namespace host {

@@ -7,19 +7,20 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/host/base/Host.h"
+#include "platform/host/base/TextEncoding.h"
 #include "platform/host/pdf/CosObjects.h"
 #include "platform/host/pdf/Documents.h"
-#include "platform/host/base/Host.h"
 #include "platform/host/pdf/MupdfContext.h"
 #include "platform/host/pdf/PageLabels.h"
-#include "platform/host/base/TextEncoding.h"
 
 namespace host {
 namespace {
 
 template <typename Handle>
 pdf_obj* Object(Handle handle) {
-    return reinterpret_cast<pdf_obj*>(const_cast<std::remove_const_t<std::remove_pointer_t<Handle>>*>(handle));
+    return reinterpret_cast<pdf_obj*>(
+        const_cast<std::remove_const_t<std::remove_pointer_t<Handle>>*>(handle));
 }
 
 template <typename Handle>
@@ -29,7 +30,8 @@ Handle As(pdf_obj* object) {
 
 pdf_obj* Catalog(sdk::Document document) {
     pdf_document* pdf = document->get();
-    return Guarded([pdf]() noexcept { return pdf_dict_get(Mupdf(), pdf_trailer(Mupdf(), pdf), PDF_NAME(Root)); });
+    return Guarded(
+        [pdf]() noexcept { return pdf_dict_get(Mupdf(), pdf_trailer(Mupdf(), pdf), PDF_NAME(Root)); });
 }
 
 std::string_view StringBytes(pdf_obj* object) {
@@ -218,9 +220,8 @@ bool ActionIsValid(sdk::Action action) {
     pdf_obj* object = Object(action);
     return object != nullptr && Guarded([object]() noexcept {
                fz_context* ctx = Mupdf();
-               return pdf_is_dict(ctx, object) &&
-                      (pdf_is_name(ctx, pdf_dict_get(ctx, object, PDF_NAME(S))) ||
-                       pdf_dict_get(ctx, object, PDF_NAME(Dest)) != nullptr);
+               return pdf_is_dict(ctx, object) && (pdf_is_name(ctx, pdf_dict_get(ctx, object, PDF_NAME(S))) ||
+                                                   pdf_dict_get(ctx, object, PDF_NAME(Dest)) != nullptr);
            });
 }
 
@@ -246,12 +247,15 @@ sdk::ViewDest ActionGetDestination(sdk::Action action) {
     }));
 }
 
-sdk::CosObject ActionGetCosObject(sdk::Action action) { return ToHandle(Object(action)); }
+sdk::CosObject ActionGetCosObject(sdk::Action action) {
+    return ToHandle(Object(action));
+}
 
 sdk::ViewDest DestFromArray(sdk::Document, sdk::CosObject array) {
     pdf_obj* object = ToObject(array);
-    return Guarded([object]() noexcept { return pdf_is_array(Mupdf(), object) != 0; }) ? As<sdk::ViewDest>(object)
-                                                                                       : nullptr;
+    return Guarded([object]() noexcept { return pdf_is_array(Mupdf(), object) != 0; })
+               ? As<sdk::ViewDest>(object)
+               : nullptr;
 }
 
 sdk::ViewDest DestResolve(sdk::ViewDest destination, sdk::Document document) {

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/host/base/OwnedHandles.h"
 #include "platform/host/cabinet/CabinetHandles.h"
 #include "platform/host/script/JavaScriptCommand.h"
-#include "platform/host/base/OwnedHandles.h"
 #include "platform/sdk/HostError.h"
 
 namespace host {
@@ -56,7 +56,7 @@ public:
     }
     sdk::CommandStatus Stop(sdk::Command command, sdk::CommandStatus status) override {
         auto stop = Procedure(status == sdk::CommandStatus::Cancelled ? &sdk::CommandHandler::Cancel
-                                                                       : &sdk::CommandHandler::Reset);
+                                                                      : &sdk::CommandHandler::Reset);
         return stop != nullptr ? stop(handler_, command) : status;
     }
 

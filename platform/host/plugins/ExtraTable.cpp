@@ -10,15 +10,15 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/host/cabinet/Cabinet.h"
-#include "platform/host/cabinet/CabinetHandles.h"
-#include "platform/host/cabinet/CabinetJson.h"
 #include "platform/host/base/OwnedHandles.h"
 #include "platform/host/base/StreamHandles.h"
 #include "platform/host/base/Streams.h"
+#include "platform/host/base/TextEncoding.h"
+#include "platform/host/cabinet/Cabinet.h"
+#include "platform/host/cabinet/CabinetHandles.h"
+#include "platform/host/cabinet/CabinetJson.h"
 #include "platform/host/plugins/TableEntry.h"
 #include "platform/host/plugins/TableInstances.h"
-#include "platform/host/base/TextEncoding.h"
 #include "platform/sdk/HostError.h"
 
 namespace host {

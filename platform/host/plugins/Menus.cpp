@@ -90,10 +90,11 @@ MenuBar::MenuBar() {
 
 void MenuBar::Reset() {
     auto help = NewMenu("Help", "Help");
-    help->Insert(SubmenuItem("Plug-in Help", "UsingExtensionsItem", NewMenu("Plug-in Help", "UsingExtensions")),
-                 -1);
-    help->Insert(SubmenuItem("About Plug-ins", "AboutExtensionsItem", NewMenu("About Plug-ins", "AboutExtensions")),
-                 -1);
+    help->Insert(
+        SubmenuItem("Plug-in Help", "UsingExtensionsItem", NewMenu("Plug-in Help", "UsingExtensions")), -1);
+    help->Insert(
+        SubmenuItem("About Plug-ins", "AboutExtensionsItem", NewMenu("About Plug-ins", "AboutExtensions")),
+        -1);
     menus_ = {NewMenu("File", "File"), NewMenu("Edit", "Edit"), NewMenu("View", "View"),
               NewMenu("Plug-ins", "Extensions"), help};
 }

@@ -7,9 +7,9 @@
 #include "platform/host/pdf/DocumentStructure.h"
 #include "platform/host/pdf/Documents.h"
 #include "platform/host/pdf/FontRegistry.h"
-#include "platform/host/plugins/TableInstances.h"
 #include "platform/host/pdf/WordFinder.h"
 #include "platform/host/pdf/WordList.h"
+#include "platform/host/plugins/TableInstances.h"
 
 namespace host {
 namespace {

@@ -13,10 +13,10 @@
 #include "platform/host/base/Files.h"
 #include "platform/host/base/OwnedHandles.h"
 #include "platform/host/base/StreamHandles.h"
-#include "platform/host/plugins/TableEntry.h"
-#include "platform/host/plugins/TableInstances.h"
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/base/UserFolders.h"
+#include "platform/host/plugins/TableEntry.h"
+#include "platform/host/plugins/TableInstances.h"
 #include "platform/sdk/HostError.h"
 
 namespace host {

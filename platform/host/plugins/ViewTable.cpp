@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/host/base/Host.h"
+#include "platform/host/base/OwnedHandles.h"
 #include "platform/host/cabinet/CabinetHandles.h"
 #include "platform/host/plugins/Commands.h"
-#include "platform/host/base/Host.h"
 #include "platform/host/plugins/Menus.h"
-#include "platform/host/base/OwnedHandles.h"
 #include "platform/host/plugins/TableEntry.h"
 #include "platform/host/plugins/TableInstances.h"
 #include "platform/sdk/HostError.h"
@@ -113,7 +113,8 @@ sdk::MenuItem MenuItemNew(const char* title, const char* name, sdk::Menu submenu
         MenuOf(submenu);
         item->submenu = submenu->menu;
     }
-    return MenuItemHandles().Adopt(std::make_unique<sdk::MenuItemRecord>(sdk::MenuItemRecord{std::move(item)}));
+    return MenuItemHandles().Adopt(
+        std::make_unique<sdk::MenuItemRecord>(sdk::MenuItemRecord{std::move(item)}));
 }
 
 void MenuItemRelease(sdk::MenuItem item) {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pdf/Documents.h"
 #include "platform/host/base/Host.h"
+#include "platform/host/base/TextEncoding.h"
+#include "platform/host/pdf/Documents.h"
 #include "platform/host/script/IsolatedRun.h"
 #include "platform/host/script/ScriptEngine.h"
-#include "platform/host/base/TextEncoding.h"
 
 namespace host {
 namespace {
