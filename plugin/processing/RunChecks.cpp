@@ -39,6 +39,10 @@ void CheckPatterns(const CSearchSettings& settings, CTermsCheck terms, std::vect
     }
 }
 
+bool HoldsNul(std::u16string_view text) {
+    return text.find(u'\0') != std::u16string_view::npos;
+}
+
 std::string SystemReason(int error) {
     return std::strerror(error);
 }
@@ -52,8 +56,20 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// Why a file cannot be written at path; empty when it can, as far as the
-// file system tells before trying.
+// Why no file can be made in folder; empty when one can, as far as the file
+// system tells before trying.
+std::string WhyFolderNotWritable(const std::string& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        return SystemReason(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return "it is not a folder";
+    }
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::string() : SystemReason(errno);
+}
+
+// Why a file cannot be written at path; empty when it can.
 std::string WhyNotWritable(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {
@@ -63,16 +79,30 @@ std::string WhyNotWritable(const std::string& path) {
         return ::access(path.c_str(), W_OK) == 0 ? std::string() : SystemReason(errno);
     }
     const std::string folder = FolderOf(path);
-    if (::stat(folder.c_str(), &status) != 0) {
-        return "its folder " + folder + ": " + SystemReason(errno);
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return "its folder " + folder + " is not a folder";
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        return "its folder " + folder + ": " + SystemReason(errno);
+    if (const std::string why = WhyFolderNotWritable(folder); !why.empty()) {
+        return "its folder " + folder + ": " + why;
     }
     return std::string();
+}
+
+// A rule copies into a folder of the user's; a folder that is not there is a
+// mistake in the settings, better told once than once per document.
+void CheckCopyFolders(const CSearchSettings& settings, std::vector<std::string>& problems) {
+    auto check = [&](const CTextSearchRule& rule, const std::string& name) {
+        if (!rule.CopyFile || rule.CopyFolder.empty() || HoldsNul(rule.CopyFolder)) {
+            return;
+        }
+        const std::string folder = EncodeUtf8(rule.CopyFolder);
+        if (const std::string why = WhyFolderNotWritable(folder); !why.empty()) {
+            problems.push_back(name + ": the copy folder " + folder + " cannot be written to (" + why + ")");
+        }
+    };
+    for (std::size_t index = 0; index < settings.Rules.size(); ++index) {
+        check(settings.Rules[index], RuleName(index));
+    }
+    if (settings.UseNoMatchRule) {
+        check(settings.NoMatchRule, "the no-match rule");
+    }
 }
 
 void CheckOutputs(const CSearchSettings& settings, std::vector<std::string>& problems) {
@@ -96,10 +126,6 @@ void CheckOutputs(const CSearchSettings& settings, std::vector<std::string>& pro
             problems.push_back(csv + ": the CSV file cannot be written (" + why + ")");
         }
     }
-}
-
-bool HoldsNul(std::u16string_view text) {
-    return text.find(u'\0') != std::u16string_view::npos;
 }
 
 // Names that become parts of file names: a NUL cannot be in a file name,
@@ -140,6 +166,7 @@ std::vector<std::string> ProblemsBeforeRun(const CSearchSettings& settings, CTer
     CheckPatterns(settings, terms, problems);
     CheckNames(settings, problems);
     CheckOutputs(settings, problems);
+    CheckCopyFolders(settings, problems);
     return problems;
 }
 

@@ -44,6 +44,8 @@ TEST_F(RunChecksTest, WhatCannotWorkIsRefusedBeforeAnyDocument) {
         "slash.pdfsearch",
         R"("0":{"RegExp":"Invoice","CopyFile":true,"CopyFolder":")" + Path("out") + R"(","Prefix":"../"})",
         1);
+    WriteRules("no-folder.pdfsearch",
+               R"("0":{"RegExp":"Invoice","CopyFile":true,"CopyFolder":")" + Path("copies") + R"("})", 1);
     WriteRules("nul.pdfsearch",
                R"("0":{"RegExp":"Invoice","CopyFile":true,"CopyFolder":")" + Path("out") +
                    R"(","Suffix":"a\u0000b"})",
@@ -67,6 +69,9 @@ TEST_F(RunChecksTest, WhatCannotWorkIsRefusedBeforeAnyDocument) {
              ": rule 0: \"Prefix\" holds a \"/\"; a copy's name cannot name a folder"},
         {{"--settings", Path("nul.pdfsearch")},
          "lintel: " + Path("nul.pdfsearch") + ": rule 0: \"Suffix\" holds a NUL character"},
+        {{"--settings", Path("no-folder.pdfsearch")},
+         "lintel: " + Path("no-folder.pdfsearch") + ": rule 0: the copy folder " + Path("copies") +
+             " cannot be written to (No such file or directory)"},
         {{"--terms", "Invoice", "--report", Path("missing/r.htm")},
          "lintel: " + Path("missing/r.htm") + ": the report cannot be written (its folder " +
              Path("missing") + ": No such file or directory)"},

@@ -132,13 +132,16 @@ TEST_F(BatchCommandTest, FailedActionsAndReportsAreTheDocumentsErrors) {
     rule->Put("CopyFile", true);
     rule->Put("CopyFolder", host::Utf8ToUtf16(Path("no-such-folder")));
 
-    // The report's folder is there when the run starts and goes during it.
+    // The report's and the copies' folders are there when the run starts
+    // and go during it.
     std::filesystem::create_directory(Path("missing"));
+    std::filesystem::create_directory(Path("no-such-folder"));
     host::BatchSequence sequence;
     sequence.commands.push_back({"ZOLT_LintelAndCopyCommand", std::move(params)});
     host::BatchRunner runner;
     ASSERT_EQ(runner.Prepare(sequence), std::vector<std::string>{});
     std::filesystem::remove(Path("missing"));
+    std::filesystem::remove(Path("no-such-folder"));
     const host::BatchTotals totals = runner.Run(Documents(), observer_, nullptr);
     EXPECT_EQ(totals.documents, 3);
     EXPECT_EQ(totals.failedDocuments, 3);
