@@ -110,14 +110,14 @@ void RestoreCursor(const CCabinetRef& state) {
 void PublishOutcome(sdk::Command command, const CDocumentOutcome& outcome) {
     HostErrorFrame([&] {
         CCabinet results;
-        results.Ref().PutInteger("Matches", outcome.matches);
-        results.Ref().PutHostText("ReportFile", outcome.reportPath);
-        results.Ref().PutBool("ReportFailed", outcome.reportFailed);
+        results.Ref().PutInteger(sdk::results::kMatches, outcome.matches);
+        results.Ref().PutHostText(sdk::results::kReportFile, outcome.reportPath);
+        results.Ref().PutBool(sdk::results::kReportFailed, outcome.reportFailed);
         CCabinet errors;
         for (std::size_t index = 0; index < outcome.errors.size(); ++index) {
             errors.Ref().PutHostText(std::to_string(index).c_str(), outcome.errors[index]);
         }
-        results.Ref().PutCabinet("Errors", std::move(errors));
+        results.Ref().PutCabinet(sdk::results::kErrors, std::move(errors));
         HostCommandPutCabinet(command, kCommandResults, std::move(results));
     });
 }

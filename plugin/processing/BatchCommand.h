@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdk/CommandCabinets.h"
 #include "platform/sdk/HostTables.h"
 #include "plugin/host/HostCabinet.h"
 
@@ -44,22 +45,25 @@ public:
     const std::string& Title() const { return title_; }
     const sdk::CommandHandler* Handler() const { return handler_.get(); }
 
-    virtual void ReleaseResources();
-    virtual bool Terminate();
-    virtual void StoreClassParams(const CCabinetRef& params);
-    virtual void GetParams(sdk::Command command, const CCabinetRef& params);
-    virtual sdk::CommandStatus SetParams(sdk::Command command, const CCabinetRef& params);
-    virtual void GetProps(sdk::Command command, const CCabinetRef& props);
-    virtual void Created(sdk::Command command);
-    virtual void RegisterCommands();
-    virtual sdk::CommandStatus ShowDialog(sdk::Command command);
-    virtual sdk::CommandStatus Work(sdk::Command command);
-    virtual sdk::CommandStatus Stop(sdk::Command command, sdk::CommandStatus status);
-    virtual bool Initialize();
+    // The operations the handler record reaches, the same for every command.
+    void ReleaseResources();
+    bool Terminate();
+    void StoreClassParams(const CCabinetRef& params);
+    void GetParams(sdk::Command command, const CCabinetRef& params);
+    sdk::CommandStatus SetParams(sdk::Command command, const CCabinetRef& params);
+    void GetProps(sdk::Command command, const CCabinetRef& props);
+    void Created(sdk::Command command);
+    void RegisterCommands();
+    sdk::CommandStatus ShowDialog(sdk::Command command);
+    sdk::CommandStatus Work(sdk::Command command);
+    sdk::CommandStatus Stop(sdk::Command command, sdk::CommandStatus status);
+    bool Initialize();
+    void DescribeParams(const CCabinetRef& description);
+
+    // What each command supplies for itself.
     // What makes the parameters unusable, one line each; empty when they
     // may be set. A refusal is told to the command's error-report procedure.
     virtual std::vector<std::string> ValidateParams(const CCabinetRef& params);
-    virtual void DescribeParams(const CCabinetRef& description);
     // Edits a parameters cabinet; true when the parameters are to be set.
     virtual bool ShowSettingsDialog(const CCabinetRef& params) = 0;
     // Processes one open document with the settings of params. runState is
@@ -116,10 +120,10 @@ CBatchCommandSearchPDF& SearchPDFCommand();
 bool RegisterBatchCommands();
 
 // Names of the cabinets and keys the commands use.
-inline constexpr const char* kCommandParams = "Params";
-inline constexpr const char* kCommandParamsDesc = "ParamsDesc";
-inline constexpr const char* kCommandState = "CommandState";
-inline constexpr const char* kCommandResults = "Results";
+inline constexpr const char* kCommandParams = sdk::kParamsCabinet;
+inline constexpr const char* kCommandParamsDesc = sdk::kParamsDescCabinet;
+inline constexpr const char* kCommandState = sdk::kCommandStateCabinet;
+inline constexpr const char* kCommandResults = sdk::kResultsCabinet;
 inline constexpr const char* kCursorKey = "AVCursor";
 // The report and CSV file the run's first document chose, in CommandState.
 inline constexpr const char* kRunReportKey = "RunReportFile";

@@ -11,6 +11,7 @@
 #include "platform/host/cabinet/CabinetJson.h"
 #include "platform/host/pdf/Documents.h"
 #include "platform/host/plugins/Commands.h"
+#include "platform/sdk/CommandCabinets.h"
 #include "platform/sdk/HostError.h"
 
 namespace host {
@@ -221,19 +222,19 @@ void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
     command->document = nullptr;
 
     if (const Cabinet* results = command->Find(kResultsCabinet)) {
-        if (const auto* matches = results->Get<std::int32_t>("Matches")) {
+        if (const auto* matches = results->Get<std::int32_t>(sdk::results::kMatches)) {
             result.matches += *matches;
         }
-        const std::string report = TextOf(*results, "ReportFile");
+        const std::string report = TextOf(*results, sdk::results::kReportFile);
         const std::size_t before = result.errors.size();
-        if (const Cabinet* errors = CabinetAt(*results, "Errors")) {
+        if (const Cabinet* errors = CabinetAt(*results, sdk::results::kErrors)) {
             for (const Cabinet::Entry& entry : errors->entries()) {
                 if (const auto* text = std::get_if<std::u16string>(&entry.value)) {
                     result.errors.push_back(Utf16ToUtf8(*text));
                 }
             }
         }
-        const bool* reportFailed = results->Get<bool>("ReportFailed");
+        const bool* reportFailed = results->Get<bool>(sdk::results::kReportFailed);
         if (reportFailed != nullptr && *reportFailed) {
             // Said once: the command's own line, with its reason, wins.
             const bool told =

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/cabinet/Cabinet.h"
+#include "platform/sdk/CommandCabinets.h"
 #include "platform/sdk/HostTables.h"
 
 namespace host {
@@ -36,11 +37,11 @@ public:
 };
 
 // Keys of the cabinets every command keeps.
-inline constexpr std::string_view kConfigCabinet = "Config";
-inline constexpr std::string_view kParamsCabinet = "Params";
-inline constexpr std::string_view kInputsCabinet = "Inputs";
+inline constexpr std::string_view kConfigCabinet = sdk::kConfigCabinet;
+inline constexpr std::string_view kParamsCabinet = sdk::kParamsCabinet;
+inline constexpr std::string_view kInputsCabinet = sdk::kInputsCabinet;
 // What a command leaves for the batch runner about the document it worked on.
-inline constexpr std::string_view kResultsCabinet = "Results";
+inline constexpr std::string_view kResultsCabinet = sdk::kResultsCabinet;
 
 // The names, behaviours and global commands the host knows, and every
 // command handle it has given out.
