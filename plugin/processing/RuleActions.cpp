@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
+#include "plugin/base/FileHandle.h"
 #include "plugin/base/FilePaths.h"
 #include "plugin/base/Utf8Codec.h"
 #include "plugin/host/HostCommands.h"
@@ -62,53 +62,16 @@ std::int16_t RunScript(const CAcrobatDoc& document, PutScript&& putScript) {
 // full is not what a user meant, and the search for a free name must end.
 constexpr std::uint32_t kMaxNumberedNames = 100000;
 
-// A file descriptor closed when it goes.
-class CFileDescriptor {
-public:
-    explicit CFileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~CFileDescriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-
-    explicit operator bool() const { return descriptor_ >= 0; }
-    int get() const { return descriptor_; }
-    // False when the data could not be written out in the end.
-    bool Close() {
-        const int descriptor = std::exchange(descriptor_, -1);
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int descriptor_;
-};
-
-bool CopyContents(int input, int output) {
-    std::array<char, 1 << 16> buffer{};
+// Copies what remains of input to output; the error number, 0 for success.
+int CopyContents(CFileHandle& input, CFileHandle& output) {
+    std::array<unsigned char, 1 << 16> buffer{};
     for (;;) {
-        const ssize_t got = ::read(input, buffer.data(), buffer.size());
-        if (got == 0) {
-            return true;
+        std::size_t count = 0;
+        if (const int error = input.Read(buffer.data(), buffer.size(), count); error != 0 || count == 0) {
+            return error;
         }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put =
-                ::write(output, buffer.data() + written, static_cast<std::size_t>(got - written));
-            if (put < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return false;
-            }
-            written += put;
+        if (const int error = output.WriteAll(buffer.data(), count); error != 0) {
+            return error;
         }
     }
 }
@@ -249,23 +212,22 @@ std::string CopyDestination(const CTextSearchRule& rule, std::string_view path) 
 }
 
 std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& destination) {
-    const CFileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!input) {
+    CFileHandle input = CFileHandle::Open(source, O_RDONLY);
+    if (!input.IsValid()) {
         return std::nullopt;
     }
     for (std::uint32_t number = 0; number <= kMaxNumberedNames; ++number) {
         const std::string candidate = number == 0 ? destination : NumberedPath(destination, number);
         // Exclusive creation fails on anything already there, a symbolic
         // link included, so a copy never lands where a link points.
-        CFileDescriptor output(
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!output) {
+        CFileHandle output = CFileHandle::Open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+        if (!output.IsValid()) {
             if (errno == EEXIST) {
                 continue;
             }
             return std::nullopt;
         }
-        if (CopyContents(input.get(), output.get()) && output.Close()) {
+        if (CopyContents(input, output) == 0 && output.Close() == 0) {
             return candidate;
         }
         ::unlink(candidate.c_str());

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "plugin/base/FilePaths.h"
 #include "plugin/base/RegularExpression.h"
 #include "plugin/base/Utf8Codec.h"
 #include "plugin/report/HtmlReport.h"
+#include "plugin/report/ResultExports.h"
 
 namespace lintel {
 namespace {
@@ -121,7 +121,7 @@ void CheckOutputs(const CSearchSettings& settings, std::vector<std::string>& pro
         }
     }
     if (settings.CreateCSV) {
-        const std::string csv = WithExtension(report, "csv");
+        const std::string csv = CsvPathFor(settings, report);
         if (const std::string why = WhyNotWritable(csv); !why.empty()) {
             problems.push_back(csv + ": the CSV file cannot be written (" + why + ")");
         }

@@ -21,6 +21,10 @@ namespace host {
 // exists false; any other reason the item cannot be examined raises.
 sdk::ItemProperties ItemPropertiesOf(const std::string& path);
 
+// The path absolute (against the working folder) and without "." and ".."
+// parts, so that reports link to it and logs name it from anywhere.
+std::string AbsolutePath(const std::string& path);
+
 // Raises unless path names a regular file (after symbolic links): pipes
 // and devices would block a reader or never end.
 void RequireRegularFile(const std::string& path);

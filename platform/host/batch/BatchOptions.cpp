@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/host/base/Files.h"
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/cabinet/CabinetJson.h"
 #include "platform/host/plugins/Commands.h"
@@ -35,12 +36,6 @@ std::optional<Cabinet> ReadCabinetFile(const std::string& file, std::string& err
         error = "not a settings file (not a JSON object): " + where;
     }
     return cabinet;
-}
-
-std::string AbsolutePath(const std::string& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
 }
 
 // A relative path in a settings file means a place beside that file, not

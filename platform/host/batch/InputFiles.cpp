@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/host/base/Files.h"
+
 namespace host {
 namespace {
 
@@ -27,14 +29,6 @@ bool IsPdfName(const std::string& name) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".pdf";
-}
-
-// A path the way the commands are handed it: absolute, without "." and
-// ".." parts, so that reports link to it and logs name it from anywhere.
-std::string AbsolutePath(const fs::path& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return (error ? path : absolute).lexically_normal().string();
 }
 
 std::string Reason(int number) {

@@ -1,7 +1,6 @@
 #include "platform/host/batch/TerminalText.h"
 
-#include <cstdint>
-#include <optional>
+#include "platform/host/base/TextEncoding.h"
 
 namespace host {
 namespace {
@@ -12,38 +11,6 @@ void AppendByteEscape(std::string& out, unsigned char byte) {
     out += "\\x";
     out += kHex[byte >> 4];
     out += kHex[byte & 0x0F];
-}
-
-// The length of the well-formed UTF-8 sequence at the start of text, and its
-// code point; nothing for a byte that does not start one.
-std::optional<std::pair<std::size_t, std::uint32_t>> DecodeOne(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07u, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length) {
-        return std::nullopt;
-    }
-    for (std::size_t index = 1; index < length; ++index) {
-        const auto next = static_cast<unsigned char>(text[index]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return std::pair{length, code};
 }
 
 std::string Escaped(std::string_view text, bool keepLineFeeds) {
@@ -66,21 +33,22 @@ std::string Escaped(std::string_view text, bool keepLineFeeds) {
             text.remove_prefix(1);
             continue;
         }
-        const auto decoded = DecodeOne(text);
-        if (!decoded.has_value()) {
-            AppendByteEscape(out, byte);
-            text.remove_prefix(1);
-            continue;
-        }
-        const auto [length, code] = *decoded;
-        if (code >= 0x80 && code <= 0x9F) {
+        std::size_t position = 0;
+        const char32_t code = DecodeUtf8(text, position);
+        const std::string_view character = text.substr(0, position);
+        if (code == kReplacementCharacter && character != "\xEF\xBF\xBD") {
+            // Bytes that are no UTF-8 are shown as they are, one by one.
+            for (const char malformed : character) {
+                AppendByteEscape(out, static_cast<unsigned char>(malformed));
+            }
+        } else if (code >= 0x80 && code <= 0x9F) {
             out += "\\u00";
             out += kHex[code >> 4];
             out += kHex[code & 0x0F];
         } else {
-            out.append(text.substr(0, length));
+            out.append(character);
         }
-        text.remove_prefix(length);
+        text.remove_prefix(position);
     }
     return out;
 }
