@@ -14,4 +14,9 @@ target_link_libraries(lintel_mupdf INTERFACE ${MUPDF_STATIC_STATIC_LIBRARIES}
 
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 
+find_package(utf8cpp REQUIRED)
+
 find_package(GTest REQUIRED)
+
+# The host's main window and its tests; the batch path does not link them.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)

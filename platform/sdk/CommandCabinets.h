@@ -27,4 +27,24 @@ inline constexpr const char* kReportFailed = "ReportFailed";
 inline constexpr const char* kErrors = "Errors";
 }  // namespace results
 
+// A batch command's parameters may hold, in place of the command's own
+// settings, search terms under "Terms": a person's terms and the options
+// that go with them, as a host takes them outside the command's dialogs.
+// The command makes them into its settings as its terms dialog would, and
+// keeps those as its parameters.
+inline constexpr const char* kTermsKey = "Terms";
+// The keys of "Terms".
+namespace terms {
+// Cabinet of texts under "0", "1", …: the terms in order, one rule each.
+inline constexpr const char* kList = "List";
+// Booleans for every term: each is a regular expression (true when
+// missing), letter case must match, only whole words match (both false
+// when missing).
+inline constexpr const char* kRegularExpressions = "RegularExpressions";
+inline constexpr const char* kMatchCase = "MatchCase";
+inline constexpr const char* kWholeWords = "WholeWords";
+// Text: the report to write; missing for the command's own choice.
+inline constexpr const char* kReportFile = "ReportFile";
+}  // namespace terms
+
 }  // namespace sdk

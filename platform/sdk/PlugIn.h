@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "HostTables.h"
+#include "CoreTable.h"
 
 namespace sdk {
 

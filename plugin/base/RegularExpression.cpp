@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <utility>
 
 #include "plugin/base/Utf8Codec.h"
@@ -98,20 +99,29 @@ CSubjectText::CSubjectText(std::u16string_view text) : text_(text) {
     }
     byteOfUnit_[units] = static_cast<std::uint32_t>(utf8_.size());
     unitOfByte_.push_back(static_cast<std::uint32_t>(units));
+    // Both maps carry one entry past the end so that a match ending at the
+    // end of the text converts like any other; they only ever go forward.
+    assert(byteOfUnit_.size() == text_.size() + 1 && unitOfByte_.size() == utf8_.size() + 1);
+    assert(std::is_sorted(byteOfUnit_.begin(), byteOfUnit_.end()));
+    assert(std::is_sorted(unitOfByte_.begin(), unitOfByte_.end()));
 }
 
 std::size_t CSubjectText::ByteOffset(int unit) const {
     if (byteOfUnit_.empty() || unit <= 0) {
         return 0;
     }
-    return byteOfUnit_[std::min(static_cast<std::size_t>(unit), byteOfUnit_.size() - 1)];
+    const std::size_t byte = byteOfUnit_[std::min(static_cast<std::size_t>(unit), byteOfUnit_.size() - 1)];
+    assert(byte <= utf8_.size());
+    return byte;
 }
 
 int CSubjectText::UnitIndex(std::size_t byte) const {
     if (unitOfByte_.empty()) {
         return 0;
     }
-    return static_cast<int>(unitOfByte_[std::min(byte, unitOfByte_.size() - 1)]);
+    const std::uint32_t unit = unitOfByte_[std::min(byte, unitOfByte_.size() - 1)];
+    assert(unit <= text_.size());
+    return static_cast<int>(unit);
 }
 
 // ---------------------------------------------------------------------------------------------

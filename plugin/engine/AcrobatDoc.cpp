@@ -8,29 +8,9 @@
 
 namespace lintel {
 
-CAcrobatDoc::~CAcrobatDoc() {
-    Close();
-}
-
-CAcrobatDoc::CAcrobatDoc(CAcrobatDoc&& other) noexcept
-    : document_(std::exchange(other.document_, nullptr)),
-      openedHere_(std::exchange(other.openedHere_, false)),
-      attached_(std::exchange(other.attached_, false)) {}
-
-CAcrobatDoc& CAcrobatDoc::operator=(CAcrobatDoc&& other) noexcept {
-    if (this != &other) {
-        Close();
-        document_ = std::exchange(other.document_, nullptr);
-        openedHere_ = std::exchange(other.openedHere_, false);
-        attached_ = std::exchange(other.attached_, false);
-    }
-    return *this;
-}
-
 CAcrobatDoc CAcrobatDoc::Attach(sdk::Document document) {
     CAcrobatDoc wrapper;
-    wrapper.document_ = document;
-    wrapper.attached_ = true;
+    wrapper.attached_.Reset(document);
     return wrapper;
 }
 
@@ -44,25 +24,25 @@ bool CAcrobatDoc::Open(const std::string& path) {
     if (!HostErrorFrame([&] { opened = Host().model->DocOpen(path.c_str(), true); })) {
         return false;
     }
-    document_ = opened;
-    openedHere_ = opened != nullptr;
+    opened_.Reset(opened);
     return IsOpen();
 }
 
 void CAcrobatDoc::Close() noexcept {
-    const sdk::Document document = std::exchange(document_, nullptr);
-    if (std::exchange(openedHere_, false) && document != nullptr) {
-        HostErrorFrame([document] { Host().model->DocClose(document); });
-    }
-    attached_ = false;
+    opened_.Reset();
+    attached_.Reset();
+}
+
+void CAcrobatDoc::CloseDocument(sdk::Document document) noexcept {
+    HostErrorFrame([document] { Host().model->DocClose(document); });
 }
 
 std::string CAcrobatDoc::Path() const {
-    return document_ != nullptr ? HostDocumentPath(document_) : std::string();
+    return IsOpen() ? HostDocumentPath(Handle()) : std::string();
 }
 
 std::int32_t CAcrobatDoc::PageCount() const {
-    return document_ != nullptr ? Host().model->DocGetNumPages(document_) : 0;
+    return IsOpen() ? Host().model->DocGetNumPages(Handle()) : 0;
 }
 
 }  // namespace lintel

@@ -5,17 +5,13 @@
 #include <string>
 
 #include "platform/sdk/HostTypes.h"
+#include "plugin/host/HostHandle.h"
 
 namespace lintel {
 
 class CAcrobatDoc {
 public:
     CAcrobatDoc() = default;
-    ~CAcrobatDoc();
-    CAcrobatDoc(const CAcrobatDoc&) = delete;
-    CAcrobatDoc& operator=(const CAcrobatDoc&) = delete;
-    CAcrobatDoc(CAcrobatDoc&& other) noexcept;
-    CAcrobatDoc& operator=(CAcrobatDoc&& other) noexcept;
 
     // A wrapper around a document someone else opened and will close.
     static CAcrobatDoc Attach(sdk::Document document);
@@ -26,18 +22,21 @@ public:
     // Closes the document if it was opened here, and forgets it either way.
     void Close() noexcept;
 
-    sdk::Document Handle() const { return document_; }
-    bool IsOpen() const { return document_ != nullptr; }
-    bool IsAttached() const { return attached_; }
+    sdk::Document Handle() const { return opened_ ? opened_.Get() : attached_.Get(); }
+    bool IsOpen() const { return Handle() != nullptr; }
+    bool IsAttached() const { return static_cast<bool>(attached_); }
 
     // The path of the document's file as the host shows it.
     std::string Path() const;
     std::int32_t PageCount() const;
 
 private:
-    sdk::Document document_ = nullptr;
-    bool openedHere_ = false;
-    bool attached_ = false;
+    static void CloseDocument(sdk::Document document) noexcept;
+    static void LeaveOpen(sdk::Document) noexcept {}
+
+    // At most one of the two is held.
+    CHostHandle<sdk::Document, &CloseDocument> opened_;
+    CHostHandle<sdk::Document, &LeaveOpen> attached_;
 };
 
 }  // namespace lintel

@@ -26,99 +26,69 @@ void CountElements(sdk::PageContent content, ContentCounts& counts) {
     }
 }
 
-}  // namespace
-
-CAcrobatPage::~CAcrobatPage() {
-    HostErrorFrame([this] { Release(); });
+void ReleaseContentQuietly(sdk::PageContent content) noexcept {
+    HostErrorFrame([content] { Host().pageContent->ContentRelease(content); });
 }
 
-CAcrobatPage::CAcrobatPage(CAcrobatPage&& other) noexcept
-    : page_(std::exchange(other.page_, nullptr)),
-      content_(std::exchange(other.content_, nullptr)),
-      contentAcquired_(std::exchange(other.contentAcquired_, false)) {}
+}  // namespace
 
-CAcrobatPage& CAcrobatPage::operator=(CAcrobatPage&& other) noexcept {
-    if (this != &other) {
-        HostErrorFrame([this] { Release(); });
-        page_ = std::exchange(other.page_, nullptr);
-        content_ = std::exchange(other.content_, nullptr);
-        contentAcquired_ = std::exchange(other.contentAcquired_, false);
-    }
-    return *this;
+void CAcrobatPage::ReleaseQuietly(sdk::Page page) noexcept {
+    HostErrorFrame([page] { Host().model->PageRelease(page); });
 }
 
 void CAcrobatPage::Attach(sdk::Page page) {
     Release();
-    page_ = page;
-}
-
-void CAcrobatPage::ReleaseContent() {
-    const sdk::PageContent content = std::exchange(content_, nullptr);
-    if (std::exchange(contentAcquired_, false) && content != nullptr) {
-        Host().pageContent->ContentRelease(content);
-    }
+    page_.Reset(page);
 }
 
 void CAcrobatPage::Release() {
-    // Forget the handles before the host can raise, so nothing is released twice.
-    const sdk::Page page = std::exchange(page_, nullptr);
-    try {
-        ReleaseContent();
-    } catch (const sdk::HostError&) {
-        if (page != nullptr) {
-            Host().model->PageRelease(page);
-        }
-        throw;
-    }
-    if (page != nullptr) {
+    // Taken first, so that nothing is released twice when the host raises.
+    if (const sdk::Page page = page_.Take()) {
         Host().model->PageRelease(page);
     }
 }
 
 std::int32_t CAcrobatPage::Rotation() const {
-    return page_ != nullptr ? Host().model->PageGetRotation(page_) : 0;
+    return page_ ? Host().model->PageGetRotation(page_.Get()) : 0;
 }
 
 std::int32_t CAcrobatPage::PageNumber() const {
-    return page_ != nullptr ? Host().model->PageGetNumber(page_) : -1;
+    return page_ ? Host().model->PageGetNumber(page_.Get()) : -1;
 }
 
 std::optional<sdk::FixedRect> CAcrobatPage::CropBox() const {
-    if (page_ == nullptr) {
+    if (!page_) {
         return std::nullopt;
     }
-    return Host().model->PageGetCropBox(page_);
+    return Host().model->PageGetCropBox(page_.Get());
 }
 
 std::optional<sdk::FixedRect> CAcrobatPage::ViewToUser(const sdk::FixedRect& view) const {
-    if (page_ == nullptr) {
+    if (!page_) {
         return std::nullopt;
     }
     return ViewToUserRect(view, *CropBox(), Rotation());
 }
 
 std::optional<sdk::FixedRect> CAcrobatPage::UserToView(const sdk::FixedRect& user) const {
-    if (page_ == nullptr) {
+    if (!page_) {
         return std::nullopt;
     }
     return UserToViewRect(user, *CropBox(), Rotation());
 }
 
 std::optional<ContentCounts> CAcrobatPage::ContentStatistics() {
-    if (page_ == nullptr) {
+    if (!page_) {
         return std::nullopt;
     }
     ContentCounts counts{};
-    ReleaseContent();
-    content_ = Host().pageContent->PageAcquireContent(page_);
-    contentAcquired_ = true;
-    try {
-        CountElements(content_, counts);
-    } catch (const sdk::HostError&) {
-        ReleaseContent();
-        throw;
+    CHostHandle<sdk::PageContent, &ReleaseContentQuietly> content(
+        Host().pageContent->PageAcquireContent(page_.Get()));
+    CountElements(content.Get(), counts);
+    // Given back here, rather than as the handle goes, so that a failure is heard.
+    if (const sdk::PageContent counted = content.Take()) {
+        Host().pageContent->ContentRelease(counted);
     }
-    ReleaseContent();
     return counts;
 }
 

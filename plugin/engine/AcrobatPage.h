@@ -1,4 +1,4 @@
-// Owns one host page handle (and, while statistics are counted, its content).
+// Owns one host page handle.
 #pragma once
 
 #include <array>
@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/sdk/HostTypes.h"
+#include "plugin/host/HostHandle.h"
 
 namespace lintel {
 
@@ -17,19 +18,15 @@ class CAcrobatPage {
 public:
     CAcrobatPage() = default;
     explicit CAcrobatPage(sdk::Page page) : page_(page) {}
-    ~CAcrobatPage();
-    CAcrobatPage(const CAcrobatPage&) = delete;
-    CAcrobatPage& operator=(const CAcrobatPage&) = delete;
-    CAcrobatPage(CAcrobatPage&& other) noexcept;
-    CAcrobatPage& operator=(CAcrobatPage&& other) noexcept;
 
-    // Releases the page held (and its content), then holds the new one.
+    // Releases the page held, then holds the new one.
     void Attach(sdk::Page page);
-    // Releases everything held; the wrapper is empty afterwards, also when the host raised.
+    // Releases the page held, raising what the host raises; the wrapper is
+    // empty afterwards either way.
     void Release();
 
-    sdk::Page Handle() const { return page_; }
-    bool IsEmpty() const { return page_ == nullptr; }
+    sdk::Page Handle() const { return page_.Get(); }
+    bool IsEmpty() const { return !page_; }
 
     // 0, 90, 180 or 270; 0 for an empty wrapper.
     std::int32_t Rotation() const;
@@ -45,11 +42,9 @@ public:
     std::optional<ContentCounts> ContentStatistics();
 
 private:
-    void ReleaseContent();
+    static void ReleaseQuietly(sdk::Page page) noexcept;
 
-    sdk::Page page_ = nullptr;
-    sdk::PageContent content_ = nullptr;
-    bool contentAcquired_ = false;
+    CHostHandle<sdk::Page, &ReleaseQuietly> page_;
 };
 
 }  // namespace lintel

@@ -6,6 +6,7 @@
 
 #include "plugin/base/TextUtilities.h"
 #include "plugin/base/Utf8Codec.h"
+#include "plugin/host/HostProgressMonitor.h"
 #include "plugin/host/HostServices.h"
 
 namespace lintel {
@@ -17,36 +18,28 @@ constexpr std::int32_t kProgressInterval = 4;
 constexpr std::int32_t kWordFinderRenewal = 15;
 constexpr std::int32_t kPendingEventsPerKind = 11;
 
-// The host's document progress monitor, when it offers one.
+// The search's steps on the host's document progress monitor, when it offers one.
 class CDocumentProgress {
 public:
     CDocumentProgress() : monitor_(Host().view->GetDocProgressMonitor()) {}
 
-    void Begin(std::int32_t duration) const {
-        Call(&sdk::ProgressMonitor::BeginOperation);
-        Call(&sdk::ProgressMonitor::SetDuration, duration);
-        SetText("Searching text...");
+    void Begin(std::int32_t duration) {
+        monitor_.BeginOperation();
+        monitor_.SetDuration(duration);
+        monitor_.SetText("Searching text...");
     }
-    void Update(std::int32_t page, std::int32_t total) const {
-        if (monitor_ == nullptr) {
+    void Update(std::int32_t page, std::int32_t total) {
+        if (!monitor_.IsShown()) {
             return;
         }
-        Call(&sdk::ProgressMonitor::SetCurrentValue, page);
+        monitor_.SetCurrentValue(page);
         Host().view->DispatchPendingEvents(kPendingEventsPerKind, kPendingEventsPerKind);
-        SetText("Processing page " + std::to_string(page) + " out of " + std::to_string(total));
+        monitor_.SetText("Processing page " + std::to_string(page) + " out of " + std::to_string(total));
     }
-    void End() const { Call(&sdk::ProgressMonitor::EndOperation); }
+    void End() { monitor_.EndOperation(); }
 
 private:
-    template <typename Member, typename... Arguments>
-    void Call(Member member, Arguments... arguments) const {
-        if (monitor_ != nullptr && monitor_->*member != nullptr) {
-            (monitor_->*member)(monitor_->data, arguments...);
-        }
-    }
-    void SetText(const std::string& text) const { Call(&sdk::ProgressMonitor::SetText, text.c_str()); }
-
-    const sdk::ProgressMonitor* monitor_;
+    CHostProgressMonitor monitor_;
 };
 
 void PrepareRules(sdk::Document document, std::vector<CTextSearchRule>& rules, CSearchProblems& problems) {
@@ -91,6 +84,11 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
 
 bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& rules, bool countLineEnds,
                     CSearchProblems& problems) {
+    return SearchDocument(document, rules, countLineEnds, RecordMatch, problems);
+}
+
+bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& rules, bool countLineEnds,
+                    const MatchConsumer& consumer, CSearchProblems& problems) {
     if (!document.IsOpen() || rules.empty()) {
         return false;
     }
@@ -98,9 +96,8 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
     PrepareRules(handle, rules, problems);
 
     CTextSearcher searcher(countLineEnds);
-    const CDocumentProgress progress;
-    std::int32_t pageCount = 0;
-    HostErrorFrame([&] { pageCount = document.PageCount(); });
+    CDocumentProgress progress;
+    const std::int32_t pageCount = HostTry([&] { return document.PageCount(); }).value_or(0);
     const std::int32_t total = std::max(1, pageCount);
 
     std::int32_t page = 0;
@@ -120,7 +117,8 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
                 searcher.Open(handle);
             }
             bool built = false;
-            for (CTextSearchRule& rule : rules) {
+            for (std::size_t ruleIndex = 0; ruleIndex < rules.size(); ++ruleIndex) {
+                CTextSearchRule& rule = rules[ruleIndex];
                 if (!rule.PageRange.ContainsPage(page)) {
                     continue;
                 }
@@ -137,15 +135,15 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
                     built = true;
                 }
                 const std::vector<CLocationFilter> areas = RuleAreas(rule, searcher, handle, page);
-                const std::size_t before = rule.Results.size();
-                if (rule.Pattern.IsCompiled()) {
-                    CMatchContext context{rule, path};
-                    MatchPage(searcher, subject, rule.Pattern.Expression(), RecordMatch, areas, context);
-                    if (context.limitReached) {
-                        problems.MatchLimitReached(rule, page);
-                    }
+                if (!rule.Pattern.IsCompiled()) {
+                    continue;
                 }
-                if (rule.StopSearchOnMatch && rule.Results.size() > before) {
+                CMatchContext context{.rule = rule, .ruleIndex = ruleIndex, .path = path};
+                MatchPage(searcher, subject, rule.Pattern.Expression(), consumer, areas, context);
+                if (context.limitReached) {
+                    problems.MatchLimitReached(rule, page);
+                }
+                if (context.stopAnswered) {
                     break;
                 }
             }
@@ -191,7 +189,9 @@ bool MatchPage(const CTextSearcher& searcher, const CSubjectText& subject, const
                 located.span.length = run.length;
                 const std::u16string_view text = std::u16string_view(pageText).substr(
                     static_cast<std::size_t>(run.start), static_cast<std::size_t>(run.length));
-                consumer(searcher.Page(), located.span, text, pageText, context);
+                if (!consumer(searcher.Page(), located.span, text, pageText, context)) {
+                    context.stopAnswered = true;
+                }
             }
             from = match.end();
         }
@@ -228,6 +228,19 @@ bool RecordMatch(const CAcrobatPage& page, const CTextMatchSpan& span, std::u16s
     }
     rule.Results.push_back(std::move(record));
     return !rule.StopSearchOnMatch;
+}
+
+MatchConsumer RecordInto(CSearchResults& results) {
+    return [&results](const CAcrobatPage& page, const CTextMatchSpan& span, std::u16string_view text,
+                      const std::u16string& pageText, CMatchContext& context) {
+        const std::size_t before = context.rule.Results.size();
+        const bool goOn = RecordMatch(page, span, text, pageText, context);
+        if (context.rule.Results.size() > before) {
+            results.Add(
+                {.rule = context.ruleIndex, .entry = context.rule.Results.back(), .quads = span.quads});
+        }
+        return goOn;
+    };
 }
 
 }  // namespace lintel

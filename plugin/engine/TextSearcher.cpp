@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <utility>
 
 #include "plugin/engine/PageGeometry.h"
@@ -99,6 +100,7 @@ bool CTextSearcher::BuildPageText(std::int32_t pageIndex) {
 void CTextSearcher::Append(char16_t unit, const CWordCharIndex& entry) {
     pageText_.push_back(unit);
     charIndex_.push_back(entry);
+    assert(charIndex_.size() == pageText_.size());
 }
 
 void CTextSearcher::AppendSeparator(char16_t unit) {
@@ -166,6 +168,9 @@ CLocatedRange CTextSearcher::LocateRange(std::int32_t start, std::int32_t length
         std::int32_t position;
         std::int32_t area;
     };
+    // Every unit of the page text leads back to its source; positions past
+    // the text are cut off below, not trusted.
+    assert(charIndex_.size() == pageText_.size());
     CLocatedRange located;
     located.span.wordFinder = wordFinder_;
     std::vector<Recorded> recorded;
@@ -208,6 +213,15 @@ CLocatedRange CTextSearcher::LocateRange(std::int32_t start, std::int32_t length
             run.length = current.position - run.start + 1;
         }
     }
+    // A quad for every recorded position, and runs that rise through the
+    // match without overlapping: consumers index the page text with them.
+    assert(located.span.quads.size() == recorded.size());
+    assert(std::adjacent_find(located.runs.begin(), located.runs.end(),
+                              [](const CTextRun& a, const CTextRun& b) {
+                                  return a.start + a.length > b.start;
+                              }) == located.runs.end());
+    assert(located.runs.empty() || (located.runs.front().start >= start &&
+                                    located.runs.back().start + located.runs.back().length <= end));
     return located;
 }
 

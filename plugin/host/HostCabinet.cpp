@@ -114,24 +114,8 @@ void CCabinetRef::Clear() const {
 
 CCabinet::CCabinet() : cabinet_(Extra().CabinetNew()) {}
 
-CCabinet::~CCabinet() {
-    if (cabinet_ != nullptr) {
-        HostErrorFrame([this] { Extra().CabinetDestroy(cabinet_); });
-    }
-}
-
-CCabinet::CCabinet(CCabinet&& other) noexcept : cabinet_(std::exchange(other.cabinet_, nullptr)) {}
-
-CCabinet& CCabinet::operator=(CCabinet&& other) noexcept {
-    if (this != &other) {
-        CCabinet discarded(std::move(*this));
-        cabinet_ = std::exchange(other.cabinet_, nullptr);
-    }
-    return *this;
-}
-
-sdk::Cabinet CCabinet::Release() {
-    return std::exchange(cabinet_, nullptr);
+void CCabinet::Destroy(sdk::Cabinet cabinet) noexcept {
+    HostErrorFrame([cabinet] { Extra().CabinetDestroy(cabinet); });
 }
 
 }  // namespace lintel

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/ExtraTable.h"
 #include "platform/sdk/HostTypes.h"
+#include "plugin/host/HostHandle.h"
 
 namespace lintel {
 
@@ -68,19 +69,16 @@ public:
     CCabinet();
     // Takes ownership of a cabinet the host handed over.
     explicit CCabinet(sdk::Cabinet adopted) : cabinet_(adopted) {}
-    ~CCabinet();
-    CCabinet(const CCabinet&) = delete;
-    CCabinet& operator=(const CCabinet&) = delete;
-    CCabinet(CCabinet&& other) noexcept;
-    CCabinet& operator=(CCabinet&& other) noexcept;
 
-    CCabinetRef Ref() const { return CCabinetRef(cabinet_); }
-    sdk::Cabinet Handle() const { return cabinet_; }
+    CCabinetRef Ref() const { return CCabinetRef(cabinet_.Get()); }
+    sdk::Cabinet Handle() const { return cabinet_.Get(); }
     // Gives up ownership.
-    sdk::Cabinet Release();
+    sdk::Cabinet Release() { return cabinet_.Take(); }
 
 private:
-    sdk::Cabinet cabinet_ = nullptr;
+    static void Destroy(sdk::Cabinet cabinet) noexcept;
+
+    CHostHandle<sdk::Cabinet, &Destroy> cabinet_;
 };
 
 }  // namespace lintel

@@ -15,47 +15,29 @@ const sdk::ViewTable& View() {
 
 CHostCommand::CHostCommand(const char* name) {
     if (View().version >= sdk::kViewTableCommandsVersion) {
-        command_ = View().CommandNew(Host().core->AtomFromString(name));
+        command_.Reset(View().CommandNew(Host().core->AtomFromString(name)));
     }
 }
 
-CHostCommand::~CHostCommand() {
-    Destroy();
-}
-
-CHostCommand::CHostCommand(CHostCommand&& other) noexcept
-    : command_(std::exchange(other.command_, nullptr)) {}
-
-CHostCommand& CHostCommand::operator=(CHostCommand&& other) noexcept {
-    if (this != &other) {
-        Destroy();
-        command_ = std::exchange(other.command_, nullptr);
-    }
-    return *this;
-}
-
-void CHostCommand::Destroy() noexcept {
-    if (command_ != nullptr) {
-        // Nothing sensible is left to do when the host fails to let go.
-        HostErrorFrame([this] { View().CommandDestroy(command_); });
-        command_ = nullptr;
-    }
+void CHostCommand::Destroy(sdk::Command command) noexcept {
+    // Nothing sensible is left to do when the host fails to let go.
+    HostErrorFrame([command] { View().CommandDestroy(command); });
 }
 
 void CHostCommand::SetConfig(const CCabinetRef& cabinet) const {
-    View().CommandSetConfig(command_, cabinet.Handle());
+    View().CommandSetConfig(command_.Get(), cabinet.Handle());
 }
 
 void CHostCommand::SetParams(const CCabinetRef& cabinet) const {
-    View().CommandSetParams(command_, cabinet.Handle());
+    View().CommandSetParams(command_.Get(), cabinet.Handle());
 }
 
 void CHostCommand::SetInputs(const CCabinetRef& cabinet) const {
-    View().CommandSetInputs(command_, cabinet.Handle());
+    View().CommandSetInputs(command_.Get(), cabinet.Handle());
 }
 
 sdk::CommandStatus CHostCommand::Execute() const {
-    return View().CommandExecute(command_);
+    return View().CommandExecute(command_.Get());
 }
 
 void PutDocumentPointer(const CCabinetRef& cabinet, const char* key, sdk::Document document) {

@@ -2,8 +2,10 @@
 // command made ready with cabinets and executed.
 #pragma once
 
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/CommandHandler.h"
+#include "platform/sdk/ProgressMonitor.h"
 #include "plugin/host/HostCabinet.h"
+#include "plugin/host/HostHandle.h"
 
 namespace lintel {
 
@@ -12,13 +14,8 @@ public:
     // The host's command of that name (may raise); an empty object when the
     // host has no such command, or is too old to offer commands at all.
     explicit CHostCommand(const char* name);
-    ~CHostCommand();
-    CHostCommand(CHostCommand&& other) noexcept;
-    CHostCommand& operator=(CHostCommand&& other) noexcept;
-    CHostCommand(const CHostCommand&) = delete;
-    CHostCommand& operator=(const CHostCommand&) = delete;
 
-    explicit operator bool() const { return command_ != nullptr; }
+    explicit operator bool() const { return static_cast<bool>(command_); }
 
     // The command keeps copies; the cabinets stay the caller's.
     void SetConfig(const CCabinetRef& cabinet) const;
@@ -27,9 +24,9 @@ public:
     sdk::CommandStatus Execute() const;
 
 private:
-    void Destroy() noexcept;
+    static void Destroy(sdk::Command command) noexcept;
 
-    sdk::Command command_ = nullptr;
+    CHostHandle<sdk::Command, &Destroy> command_;
 };
 
 // Commands that plug-ins add, and their state while a batch sequence runs.

@@ -29,20 +29,8 @@ CHostPath CHostPath::FromTextPath(std::u16string_view path) {
     return CHostPath(Support().PathFromTextPath(path.data(), path.size()));
 }
 
-CHostPath::~CHostPath() {
-    if (path_ != nullptr) {
-        HostErrorFrame([this] { Support().PathRelease(path_); });
-    }
-}
-
-CHostPath::CHostPath(CHostPath&& other) noexcept : path_(std::exchange(other.path_, nullptr)) {}
-
-CHostPath& CHostPath::operator=(CHostPath&& other) noexcept {
-    if (this != &other) {
-        CHostPath discarded(std::move(*this));
-        path_ = std::exchange(other.path_, nullptr);
-    }
-    return *this;
+void CHostPath::Release(sdk::Path path) noexcept {
+    HostErrorFrame([path] { Support().PathRelease(path); });
 }
 
 sdk::ItemProperties HostGetItemProperties(const CHostPath& path) {
@@ -57,32 +45,20 @@ CHostFile CHostFile::Open(const CHostPath& path, sdk::FileMode mode) {
     return CHostFile(Support().FileOpen(path.Handle(), mode));
 }
 
-CHostFile::~CHostFile() {
-    if (file_ != nullptr) {
-        HostErrorFrame([this] { Support().FileDiscard(file_); });
-    }
-}
-
-CHostFile::CHostFile(CHostFile&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
-
-CHostFile& CHostFile::operator=(CHostFile&& other) noexcept {
-    if (this != &other) {
-        CHostFile discarded(std::move(*this));
-        file_ = std::exchange(other.file_, nullptr);
-    }
-    return *this;
+void CHostFile::Discard(sdk::File file) noexcept {
+    HostErrorFrame([file] { Support().FileDiscard(file); });
 }
 
 void CHostFile::Close() {
-    if (file_ != nullptr) {
-        Support().FileClose(std::exchange(file_, nullptr));
+    if (file_) {
+        Support().FileClose(file_.Take());
     }
 }
 
 CHostFileStream::CHostFileStream(const CHostFile& file) : stream_(Support().FileStreamOpen(file.Handle())) {}
 
-CHostFileStream::~CHostFileStream() {
-    HostErrorFrame([this] { Host().extra->StreamClose(stream_); });
+void CHostFileStream::Close(sdk::Stream stream) noexcept {
+    HostErrorFrame([stream] { Host().extra->StreamClose(stream); });
 }
 
 std::string HostUserFolder(sdk::UserFolder folder, bool create) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/sdk/HostTypes.h"
+#include "plugin/host/HostHandle.h"
 
 namespace lintel {
 
@@ -18,18 +19,13 @@ public:
     // From UTF-16 text (the host's text-path kind).
     static CHostPath FromTextPath(std::u16string_view path);
 
-    ~CHostPath();
-    CHostPath(CHostPath&& other) noexcept;
-    CHostPath& operator=(CHostPath&& other) noexcept;
-    CHostPath(const CHostPath&) = delete;
-    CHostPath& operator=(const CHostPath&) = delete;
-
-    sdk::Path Handle() const { return path_; }
+    sdk::Path Handle() const { return path_.Get(); }
 
 private:
     explicit CHostPath(sdk::Path path) : path_(path) {}
+    static void Release(sdk::Path path) noexcept;
 
-    sdk::Path path_ = nullptr;
+    CHostHandle<sdk::Path, &Release> path_;
 };
 
 sdk::ItemProperties HostGetItemProperties(const CHostPath& path);
@@ -42,20 +38,15 @@ class CHostFile {
 public:
     static CHostFile Open(const CHostPath& path, sdk::FileMode mode);
 
-    ~CHostFile();
-    CHostFile(CHostFile&& other) noexcept;
-    CHostFile& operator=(CHostFile&& other) noexcept;
-    CHostFile(const CHostFile&) = delete;
-    CHostFile& operator=(const CHostFile&) = delete;
-
-    sdk::File Handle() const { return file_; }
+    sdk::File Handle() const { return file_.Get(); }
     // Raises when the file cannot be committed; the handle is gone either way.
     void Close();
 
 private:
     explicit CHostFile(sdk::File file) : file_(file) {}
+    static void Discard(sdk::File file) noexcept;
 
-    sdk::File file_ = nullptr;
+    CHostHandle<sdk::File, &Discard> file_;
 };
 
 // A stream over an open file, closed when the object goes. It must go
@@ -63,14 +54,13 @@ private:
 class CHostFileStream {
 public:
     explicit CHostFileStream(const CHostFile& file);
-    ~CHostFileStream();
-    CHostFileStream(const CHostFileStream&) = delete;
-    CHostFileStream& operator=(const CHostFileStream&) = delete;
 
-    sdk::Stream Handle() const { return stream_; }
+    sdk::Stream Handle() const { return stream_.Get(); }
 
 private:
-    sdk::Stream stream_ = nullptr;
+    static void Close(sdk::Stream stream) noexcept;
+
+    CHostHandle<sdk::Stream, &Close> stream_;
 };
 
 // The path of the user's folder (no separator at its end), created first

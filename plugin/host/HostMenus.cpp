@@ -20,48 +20,26 @@ CHostMenu CHostMenu::FromMenubar(const char* name) {
 CHostMenu::CHostMenu(const std::string& title, const std::string& name)
     : menu_(View().MenuNew(title.c_str(), name.c_str())) {}
 
-CHostMenu::~CHostMenu() {
-    Release();
-}
-
-CHostMenu::CHostMenu(CHostMenu&& other) noexcept : menu_(std::exchange(other.menu_, nullptr)) {}
-
-CHostMenu& CHostMenu::operator=(CHostMenu&& other) noexcept {
-    if (this != &other) {
-        Release();
-        menu_ = std::exchange(other.menu_, nullptr);
-    }
-    return *this;
-}
-
-void CHostMenu::Release() noexcept {
-    if (menu_ != nullptr) {
-        HostErrorFrame([this] { View().MenuRelease(menu_); });
-        menu_ = nullptr;
-    }
+void CHostMenu::Release(sdk::Menu menu) noexcept {
+    HostErrorFrame([menu] { View().MenuRelease(menu); });
 }
 
 void CHostMenu::Append(const CHostMenuItem& item) const {
-    View().MenuAddMenuItem(menu_, item.Handle(), kAppendPosition);
+    View().MenuAddMenuItem(menu_.Get(), item.Handle(), kAppendPosition);
 }
 
 CHostMenuItem::CHostMenuItem(const std::string& title, const std::string& name, ExecuteProc execute,
                              const CHostMenu* submenu)
     : item_(
           View().MenuItemNew(title.c_str(), name.c_str(), submenu != nullptr ? submenu->Handle() : nullptr)) {
-    if (execute == nullptr) {
-        return;
-    }
-    try {
-        View().MenuItemSetExecuteProc(item_, execute, nullptr);
-    } catch (...) {
-        HostErrorFrame([this] { View().MenuItemRelease(item_); });
-        throw;
+    // Should this raise, the item is given back as the half-made object goes.
+    if (execute != nullptr) {
+        View().MenuItemSetExecuteProc(item_.Get(), execute, nullptr);
     }
 }
 
-CHostMenuItem::~CHostMenuItem() {
-    HostErrorFrame([this] { View().MenuItemRelease(item_); });
+void CHostMenuItem::Release(sdk::MenuItem item) noexcept {
+    HostErrorFrame([item] { View().MenuItemRelease(item); });
 }
 
 }  // namespace lintel

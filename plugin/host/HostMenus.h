@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/sdk/HostTypes.h"
+#include "plugin/host/HostHandle.h"
 
 namespace lintel {
 
@@ -19,22 +20,17 @@ public:
     static CHostMenu FromMenubar(const char* name);
     // A new menu, for use as a submenu.
     CHostMenu(const std::string& title, const std::string& name);
-    ~CHostMenu();
-    CHostMenu(CHostMenu&& other) noexcept;
-    CHostMenu& operator=(CHostMenu&& other) noexcept;
-    CHostMenu(const CHostMenu&) = delete;
-    CHostMenu& operator=(const CHostMenu&) = delete;
 
-    explicit operator bool() const { return menu_ != nullptr; }
-    sdk::Menu Handle() const { return menu_; }
+    explicit operator bool() const { return static_cast<bool>(menu_); }
+    sdk::Menu Handle() const { return menu_.Get(); }
 
     void Append(const CHostMenuItem& item) const;
 
 private:
     explicit CHostMenu(sdk::Menu menu) : menu_(menu) {}
-    void Release() noexcept;
+    static void Release(sdk::Menu menu) noexcept;
 
-    sdk::Menu menu_ = nullptr;
+    CHostHandle<sdk::Menu, &Release> menu_;
 };
 
 class CHostMenuItem {
@@ -44,14 +40,13 @@ public:
     // An item running execute (may be null), or opening submenu when one is given.
     CHostMenuItem(const std::string& title, const std::string& name, ExecuteProc execute,
                   const CHostMenu* submenu = nullptr);
-    ~CHostMenuItem();
-    CHostMenuItem(const CHostMenuItem&) = delete;
-    CHostMenuItem& operator=(const CHostMenuItem&) = delete;
 
-    sdk::MenuItem Handle() const { return item_; }
+    sdk::MenuItem Handle() const { return item_.Get(); }
 
 private:
-    sdk::MenuItem item_ = nullptr;
+    static void Release(sdk::MenuItem item) noexcept;
+
+    CHostHandle<sdk::MenuItem, &Release> item_;
 };
 
 }  // namespace lintel

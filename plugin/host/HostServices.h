@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/sdk/HostError.h"
@@ -48,6 +50,19 @@ bool HostErrorFrame(Body&& body) noexcept {
         return true;
     } catch (const sdk::HostError&) {
         return false;
+    }
+}
+
+// Runs a body that gives a value and hands that value on, or nothing when
+// the host raised. The frame of a call sequence whose answer the caller
+// needs, so that no out-variable has to outlive the frame.
+template <typename Body>
+requires(!std::is_void_v<std::invoke_result_t<Body>>)
+    [[nodiscard]] std::optional<std::invoke_result_t<Body>> HostTry(Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const sdk::HostError&) {
+        return std::nullopt;
     }
 }
 

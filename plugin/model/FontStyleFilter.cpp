@@ -89,15 +89,15 @@ bool CFontStyleFilter::TestWord(sdk::WordFinder finder, sdk::Word word) const {
     if (!IsActive()) {
         return true;
     }
-    bool passed = false;
-    HostErrorFrame([&] {
-        const sdk::ModelTable& model = *Host().model;
-        if (model.WordGetNumChars(word) > 0) {
-            const sdk::Style style = model.WordGetCharStyle(finder, word, 0);
-            passed = style != nullptr && TestStyle(style);
-        }
-    });
-    return passed;
+    return HostTry([&] {
+               const sdk::ModelTable& model = *Host().model;
+               if (model.WordGetNumChars(word) <= 0) {
+                   return false;
+               }
+               const sdk::Style style = model.WordGetCharStyle(finder, word, 0);
+               return style != nullptr && TestStyle(style);
+           })
+        .value_or(false);
 }
 
 CFontStyleFilter::StyleRunResult CFontStyleFilter::TestStyleRuns(sdk::WordFinder finder,

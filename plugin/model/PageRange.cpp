@@ -39,30 +39,29 @@ std::string Format(const char* format, const std::string& argument) {
 }
 
 std::optional<std::int32_t> ResolveNamedDestination(sdk::Document document, const std::string& name) {
-    std::optional<std::int32_t> page;
-    HostErrorFrame([&] {
-        const std::optional<sdk::CosObject> array = HostNamedDestinationArray(document, name);
-        if (array) {
-            page = HostDestinationArrayPage(document, *array);
-        }
-    });
-    return page;
+    return HostTry([&]() -> std::optional<std::int32_t> {
+               const std::optional<sdk::CosObject> array = HostNamedDestinationArray(document, name);
+               if (!array) {
+                   return std::nullopt;
+               }
+               return HostDestinationArrayPage(document, *array);
+           })
+        .value_or(std::nullopt);
 }
 
 std::optional<std::int32_t> ResolveBookmark(sdk::Document document, const std::string& title) {
-    std::optional<std::int32_t> page;
-    HostErrorFrame([&] {
-        const sdk::Bookmark bookmark = HostFindBookmark(document, DecodeUtf8(title));
-        if (bookmark == nullptr || !HostBookmarkIsValid(bookmark)) {
-            return;
-        }
-        const sdk::Action action = HostBookmarkAction(bookmark);
-        if (action == nullptr || !HostActionIsValid(action) || HostActionSubtype(action) != "GoTo") {
-            return;
-        }
-        page = ActionPage(document, action);
-    });
-    return page;
+    return HostTry([&]() -> std::optional<std::int32_t> {
+               const sdk::Bookmark bookmark = HostFindBookmark(document, DecodeUtf8(title));
+               if (bookmark == nullptr || !HostBookmarkIsValid(bookmark)) {
+                   return std::nullopt;
+               }
+               const sdk::Action action = HostBookmarkAction(bookmark);
+               if (action == nullptr || !HostActionIsValid(action) || HostActionSubtype(action) != "GoTo") {
+                   return std::nullopt;
+               }
+               return ActionPage(document, action);
+           })
+        .value_or(std::nullopt);
 }
 
 std::optional<std::int32_t> PageFromScript(const std::string& script) {
@@ -94,26 +93,24 @@ std::optional<std::int32_t> PageFromScript(const std::string& script) {
 }  // namespace
 
 std::optional<std::int32_t> ActionPage(sdk::Document document, sdk::Action action) {
-    std::optional<std::int32_t> page;
-    HostErrorFrame([&] {
-        if (action == nullptr || !HostActionIsValid(action)) {
-            return;
-        }
-        const std::string subtype = HostActionSubtype(action);
-        if (subtype == "GoTo") {
-            page = HostActionDestinationPage(document, action);
-        } else if (subtype == "JavaScript") {
-            const std::optional<std::string> script = HostActionScript(action);
-            if (script) {
-                page = PageFromScript(*script);
-            }
-        } else if (subtype == "GoToR") {
-            page = HostActionRemotePageNumber(action);
-        } else {
-            page = -1;
-        }
-    });
-    return page;
+    return HostTry([&]() -> std::optional<std::int32_t> {
+               if (action == nullptr || !HostActionIsValid(action)) {
+                   return std::nullopt;
+               }
+               const std::string subtype = HostActionSubtype(action);
+               if (subtype == "GoTo") {
+                   return HostActionDestinationPage(document, action);
+               }
+               if (subtype == "JavaScript") {
+                   const std::optional<std::string> script = HostActionScript(action);
+                   return script ? PageFromScript(*script) : std::nullopt;
+               }
+               if (subtype == "GoToR") {
+                   return HostActionRemotePageNumber(action);
+               }
+               return -1;
+           })
+        .value_or(std::nullopt);
 }
 
 bool CPageRange::Write(const CCabinetRef& parent, const char* key) const {
@@ -182,10 +179,12 @@ std::string CPageRange::LastPageText() const {
 
 std::optional<std::int32_t> CPageRange::ResolveReference(sdk::Document document,
                                                          const std::string& reference) {
-    std::int32_t pageCount = 0;
-    if (!HostErrorFrame([&] { pageCount = Host().model->DocGetNumPages(document); })) {
+    const std::optional<std::int32_t> counted =
+        HostTry([&] { return Host().model->DocGetNumPages(document); });
+    if (!counted) {
         return std::nullopt;
     }
+    const std::int32_t pageCount = *counted;
     const std::string lowered = AsciiLower(reference);
     if (lowered == "last") {
         return pageCount - 1;
@@ -201,8 +200,8 @@ std::optional<std::int32_t> CPageRange::ResolveReference(sdk::Document document,
         return ResolveBookmark(document, reference.substr(2));
     }
     if (lowered.starts_with("l:")) {
-        std::int32_t index = -1;
-        HostErrorFrame([&] { index = HostPageIndexForLabel(document, reference.substr(2)); });
+        const std::int32_t index =
+            HostTry([&] { return HostPageIndexForLabel(document, reference.substr(2)); }).value_or(-1);
         return index >= 0 ? std::optional<std::int32_t>(index) : std::nullopt;
     }
     if (!reference.empty() && (IsDigit(reference.front()) || reference.front() == '-')) {
@@ -246,8 +245,8 @@ CPageRange::Validation CPageRange::ValidateReference(sdk::Document document, con
         result.message = "Invalid page number specified.";
         return result;
     }
-    std::int32_t pageCount = 0;
-    HostErrorFrame([&] { pageCount = Host().model->DocGetNumPages(document); });
+    const std::int32_t pageCount =
+        HostTry([&] { return Host().model->DocGetNumPages(document); }).value_or(0);
     const std::int64_t n = LeadingInteger(trimmed);
     if (n == 0) {
         result.message = "Invalid page number. Page numbering start with 1.";

@@ -166,9 +166,9 @@ bool CSearchSettings::LoadFromCabinet(const CCabinetRef& cabinet) {
 }
 
 void CSearchSettings::SetDefaultReportPath() {
-    std::string folder;
-    const bool found = HostErrorFrame([&] { folder = HostUserFolder(sdk::UserFolder::Documents, true); });
-    ReportFile = found && !folder.empty() ? folder + kReportFileName : std::string();
+    const std::string folder =
+        HostTry([] { return HostUserFolder(sdk::UserFolder::Documents, true); }).value_or(std::string());
+    ReportFile = folder.empty() ? std::string() : folder + kReportFileName;
 }
 
 namespace {
@@ -228,13 +228,13 @@ bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path)
     if (path.empty()) {
         return false;
     }
-    bool stored = false;
+    // Only a block that cannot be stored is reported; a file that cannot be
+    // written goes unreported, as the header says.
+    CCabinet cabinet;
+    if (!settings.StoreToCabinet(cabinet.Ref())) {
+        return false;
+    }
     HostErrorFrame([&] {
-        CCabinet cabinet;
-        stored = settings.StoreToCabinet(cabinet.Ref());
-        if (!stored) {
-            return;
-        }
         const CHostPath file = CHostPath::FromTextPath(DecodeUtf8(path));
         CHostFile output = CHostFile::Open(file, sdk::FileMode::Write);
         {
@@ -243,33 +243,34 @@ bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path)
         }
         output.Close();
     });
-    return stored;
+    return true;
 }
 
 std::optional<CCabinet> ReadSettingsFile(const std::string& path) {
-    std::optional<CCabinet> result;
-    HostErrorFrame([&] {
-        const CHostPath file = CHostPath::FromText(path);
-        CHostFile input = CHostFile::Open(file, sdk::FileMode::Read);
-        std::optional<CCabinet> cabinet;
-        {
-            const CHostFileStream stream(input);
-            cabinet.emplace(Host().extra->CabinetReadFromStream(stream.Handle()));
-        }
-        input.Close();
-        if (cabinet->Handle() != nullptr) {
-            result = std::move(cabinet);
-        }
-    });
-    return result;
+    return HostTry([&]() -> std::optional<CCabinet> {
+               const CHostPath file = CHostPath::FromText(path);
+               CHostFile input = CHostFile::Open(file, sdk::FileMode::Read);
+               std::optional<CCabinet> cabinet;
+               {
+                   const CHostFileStream stream(input);
+                   cabinet.emplace(Host().extra->CabinetReadFromStream(stream.Handle()));
+               }
+               input.Close();
+               if (cabinet->Handle() == nullptr) {
+                   return std::nullopt;
+               }
+               return cabinet;
+           })
+        .value_or(std::nullopt);
 }
 
 CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path) {
-    bool exists = true;
-    if (!HostErrorFrame([&] { exists = HostGetItemProperties(CHostPath::FromText(path)).exists; })) {
+    const std::optional<bool> exists =
+        HostTry([&] { return HostGetItemProperties(CHostPath::FromText(path)).exists; });
+    if (!exists) {
         return CSettingsFileLoad::Unusable;
     }
-    if (!exists) {
+    if (!*exists) {
         return CSettingsFileLoad::Missing;
     }
     const std::optional<CCabinet> cabinet = ReadSettingsFile(path);

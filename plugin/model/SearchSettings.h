@@ -77,7 +77,7 @@ public:
 // gives false, and a file that cannot be written goes unreported.
 bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path);
 // Nothing when the file cannot be opened or does not hold a cabinet.
-std::optional<CCabinet> ReadSettingsFile(const std::string& path);
+[[nodiscard]] std::optional<CCabinet> ReadSettingsFile(const std::string& path);
 
 enum class CSettingsFileLoad {
     Missing,   // no such file: the block stays as it was
@@ -87,7 +87,7 @@ enum class CSettingsFileLoad {
 // Loads the block from a settings file whose values are all of their keys'
 // types, relative paths taken from the file's folder. A file that is there
 // but Unusable holds what a person wrote: it is not to be written over.
-CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path);
+[[nodiscard]] CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path);
 
 // Appends one rule per line of terms (empty lines give none), each a copy
 // of the template with the three options and the line, trailing white space

@@ -275,9 +275,7 @@ std::vector<std::string> CheckSettingsCabinet(const CCabinetRef& cabinet) {
     if (!cabinet) {
         return {};
     }
-    std::vector<std::string> problems;
-    HostErrorFrame([&] { problems = CSettingsChecker().Check(cabinet); });
-    return problems;
+    return HostTry([&] { return CSettingsChecker().Check(cabinet); }).value_or(std::vector<std::string>());
 }
 
 }  // namespace lintel

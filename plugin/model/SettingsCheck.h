@@ -11,6 +11,6 @@
 namespace lintel {
 
 // One line per problem, naming the key; empty when the block reads as written.
-std::vector<std::string> CheckSettingsCabinet(const CCabinetRef& cabinet);
+[[nodiscard]] std::vector<std::string> CheckSettingsCabinet(const CCabinetRef& cabinet);
 
 }  // namespace lintel

@@ -8,6 +8,7 @@
 #include "plugin/base/Utf8Codec.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/host/HostCommands.h"
+#include "plugin/host/HostProgressMonitor.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/model/SearchSettings.h"
 #include "plugin/model/SettingsCheck.h"
@@ -15,6 +16,7 @@
 #include "plugin/processing/ProcessingDriver.h"
 #include "plugin/processing/ProcessingLog.h"
 #include "plugin/processing/RunChecks.h"
+#include "plugin/processing/TermsSettings.h"
 #include "plugin/report/HtmlReport.h"
 
 namespace lintel {
@@ -167,8 +169,8 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
 // Each problem goes to the command's error-report procedure, where the host
 // shows it; a host without one learns only that the parameters were refused.
 void TellRefusal(sdk::Command command, const std::vector<std::string>& problems) {
-    sdk::CommandReportProc report = nullptr;
-    HostErrorFrame([&] { report = HostCommandReportProc(command); });
+    const sdk::CommandReportProc report =
+        HostTry([&] { return HostCommandReportProc(command); }).value_or(nullptr);
     if (report == nullptr) {
         return;
     }
@@ -267,20 +269,18 @@ void CBatchCommand::GetParams(sdk::Command command, const CCabinetRef& params) {
 }
 
 sdk::CommandStatus CBatchCommand::SetParams(sdk::Command command, const CCabinetRef& params) {
-    sdk::CommandStatus status = sdk::CommandStatus::Error;
-    HostErrorFrame([&] {
-        CCabinet copy;
-        params.CopyTo(copy.Ref());
-        if (const std::vector<std::string> problems = ValidateParams(copy.Ref()); !problems.empty()) {
-            TellRefusal(command, problems);
-            return;
-        }
-        StoreClassParams(copy.Ref());
-        HostCommandPutCabinet(command, kCommandParams, std::move(copy));
-        HostCommandRemoveCabinet(command, kCommandParamsDesc);
-        status = sdk::CommandStatus::Ready;
-    });
-    return status;
+    return HostTry([&] {
+               CCabinet copy = SettingsParams(params);
+               if (const std::vector<std::string> problems = ValidateParams(copy.Ref()); !problems.empty()) {
+                   TellRefusal(command, problems);
+                   return sdk::CommandStatus::Error;
+               }
+               StoreClassParams(copy.Ref());
+               HostCommandPutCabinet(command, kCommandParams, std::move(copy));
+               HostCommandRemoveCabinet(command, kCommandParamsDesc);
+               return sdk::CommandStatus::Ready;
+           })
+        .value_or(sdk::CommandStatus::Error);
 }
 
 void CBatchCommand::GetProps(sdk::Command command, const CCabinetRef& props) {
@@ -323,36 +323,37 @@ void CBatchCommand::RegisterCommands() {
 }
 
 sdk::CommandStatus CBatchCommand::ShowDialog(sdk::Command command) {
-    sdk::CommandStatus status = sdk::CommandStatus::Error;
-    HostErrorFrame([&] {
-        CCabinet edited;
-        HostCommandCabinet(command, kCommandParams, true).CopyTo(edited.Ref());
-        if (!ShowSettingsDialog(edited.Ref())) {
-            status = sdk::CommandStatus::Cancelled;
-            return;
-        }
-        HostCommandPutCabinet(command, kCommandParams, std::move(edited));
-        status = sdk::CommandStatus::Ready;
-    });
-    return status;
+    return HostTry([&] {
+               CCabinet edited;
+               HostCommandCabinet(command, kCommandParams, true).CopyTo(edited.Ref());
+               if (!ShowSettingsDialog(edited.Ref())) {
+                   return sdk::CommandStatus::Cancelled;
+               }
+               HostCommandPutCabinet(command, kCommandParams, std::move(edited));
+               return sdk::CommandStatus::Ready;
+           })
+        .value_or(sdk::CommandStatus::Error);
 }
 
 sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
-    CCabinetRef params;
-    sdk::Document document = nullptr;
-    const sdk::ProgressMonitor* monitor = nullptr;
-    CCabinetRef state;
-    if (!HostErrorFrame([&] {
-            params = HostCommandCabinet(command, kCommandParams, false);
-            document = HostCommandDocument(command);
-            monitor = HostCommandProgressMonitor(command);
-            state = HostCommandCabinet(command, kCommandState, true);
-        })) {
+    struct WorkInputs {
+        CCabinetRef params;
+        sdk::Document document;
+        const sdk::ProgressMonitor* monitor;
+        CCabinetRef state;
+    };
+    const std::optional<WorkInputs> inputs = HostTry([&] {
+        return WorkInputs{
+            .params = HostCommandCabinet(command, kCommandParams, false),
+            .document = HostCommandDocument(command),
+            .monitor = HostCommandProgressMonitor(command),
+            .state = HostCommandCabinet(command, kCommandState, true),
+        };
+    });
+    if (!inputs || inputs->document == nullptr) {
         return sdk::CommandStatus::Error;
     }
-    if (document == nullptr) {
-        return sdk::CommandStatus::Error;
-    }
+    const CCabinetRef& state = inputs->state;
     // Whether a person may be watching is not asked further: a command
     // allowed its full user interface shows the busy cursor.
     HostErrorFrame([&] {
@@ -364,11 +365,11 @@ sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
 
     CDocumentOutcome outcome;
     try {
-        outcome = ProcessDocumentWithParams(document, params, monitor, state);
+        outcome = ProcessDocumentWithParams(inputs->document, inputs->params, inputs->monitor, state);
     } catch (const sdk::HostError& error) {
         HostErrorFrame([&] { RestoreCursor(state); });
-        sdk::CommandReportProc report = nullptr;
-        HostErrorFrame([&] { report = HostCommandReportProc(command); });
+        const sdk::CommandReportProc report =
+            HostTry([&] { return HostCommandReportProc(command); }).value_or(nullptr);
         if (report != nullptr) {
             report(command, kErrorSeverity, error.code(), error.what());
         }
@@ -385,10 +386,7 @@ sdk::CommandStatus CBatchCommand::Stop(sdk::Command command, sdk::CommandStatus 
         if (!state) {
             return;
         }
-        const sdk::ProgressMonitor* monitor = HostCommandProgressMonitor(command);
-        if (monitor != nullptr && monitor->EndOperation != nullptr) {
-            monitor->EndOperation(monitor->data);
-        }
+        CHostProgressMonitor(HostCommandProgressMonitor(command)).EndOperation();
         RestoreCursor(state);
         HostCommandRemoveCabinet(command, kCommandState);
     });

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/sdk/CommandCabinets.h"
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/CommandHandler.h"
+#include "platform/sdk/ProgressMonitor.h"
 #include "plugin/host/HostCabinet.h"
 
 namespace lintel {

@@ -35,8 +35,9 @@ void CLintelApp::SetUpPaths() {
     helpFile_ = FolderOf(modulePath_) + BaseName(FileName(modulePath_)) + kHelpFolderSuffix;
     userGuide_ = FolderOf(modulePath_) + kUserGuideName;
 
-    std::string applicationData;
-    HostErrorFrame([&] { applicationData = HostUserFolder(sdk::UserFolder::ApplicationData, true); });
+    const std::string applicationData = HostTry([] {
+                                            return HostUserFolder(sdk::UserFolder::ApplicationData, true);
+                                        }).value_or(std::string());
     if (applicationData.empty()) {
         settingsFolder_.clear();
         simpleSettingsFile_.clear();

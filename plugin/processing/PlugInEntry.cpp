@@ -106,9 +106,7 @@ bool Setup(std::uint32_t handshakeVersion, sdk::HandshakeData* data) {
         data->handshakeVersion != sdk::kHandshakeVersion || data->core == nullptr) {
         return false;
     }
-    bool imported = false;
-    HostErrorFrame([&] { imported = ImportHostTables(*data->core); });
-    if (!imported) {
+    if (!HostTry([data] { return ImportHostTables(*data->core); }).value_or(false)) {
         return false;
     }
     data->handshake = HandshakeProc;

@@ -126,6 +126,11 @@ bool ProcessFile(CSearchSettings& settings, const std::string& path) {
 }
 
 bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document) {
+    CSearchResults unread;
+    return ProcessDocument(settings, document, unread);
+}
+
+bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document, CSearchResults& results) {
     if (!document.IsOpen()) {
         return false;
     }
@@ -133,7 +138,8 @@ bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document) {
     LogEntry("Processing document", document.Path());
     const std::size_t before = settings.MatchCount();
     CSearchProblems problems;
-    const bool searched = SearchDocument(document, settings.Rules, settings.CountLineEnds, problems);
+    const bool searched =
+        SearchDocument(document, settings.Rules, settings.CountLineEnds, RecordInto(results), problems);
     const std::size_t after = settings.MatchCount();
     const std::string path = document.Path();
     // The report lists the run's errors together, so each names its document

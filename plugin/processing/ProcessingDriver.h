@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "plugin/engine/AcrobatDoc.h"
+#include "plugin/engine/SearchResults.h"
+#include "plugin/host/HostProgressMonitor.h"
 #include "plugin/model/SearchSettings.h"
-#include "plugin/processing/ProgressMonitor.h"
 
 namespace lintel {
 
@@ -35,5 +36,8 @@ bool ProcessFile(CSearchSettings& settings, const std::string& path);
 // Searches an open document, records the statistics and log entries and
 // applies the rule actions and the file script. Returns the search's outcome.
 bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document);
+// The same, adding every record the search appends to results as a row, in
+// the order found.
+bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document, CSearchResults& results);
 
 }  // namespace lintel

@@ -22,40 +22,39 @@ namespace {
 // Runs one script; putScript puts ScriptCode into the parameters cabinet.
 template <typename PutScript>
 std::int16_t RunScript(const CAcrobatDoc& document, PutScript&& putScript) {
-    std::int16_t status = kScriptFailed;
     if (!document.IsOpen()) {
-        return status;
+        return kScriptFailed;
     }
-    HostErrorFrame([&] {
-        const CHostCommand command("JavaScript");
-        if (!command) {
-            return;
-        }
-        {
-            const CCabinet config;
-            config.Ref().PutInteger("UIPolicy", 3);
-            command.SetConfig(config.Ref());
-        }
-        const CCabinet params;
-        putScript(params.Ref());
-        params.Ref().PutHostText("ScriptName", "");
-        command.SetParams(params.Ref());
+    return HostTry([&]() -> std::int16_t {
+               const CHostCommand command("JavaScript");
+               if (!command) {
+                   return kScriptFailed;
+               }
+               {
+                   const CCabinet config;
+                   config.Ref().PutInteger("UIPolicy", 3);
+                   command.SetConfig(config.Ref());
+               }
+               const CCabinet params;
+               putScript(params.Ref());
+               params.Ref().PutHostText("ScriptName", "");
+               command.SetParams(params.Ref());
 
-        const std::string path = HostDocumentPath(document.Handle());
-        const std::string baseName = BaseName(path);
-        // An inputs cabinet the host refuses leaves the command without
-        // inputs; the command itself decides what that means.
-        HostErrorFrame([&] {
-            const CCabinet inputs;
-            inputs.Ref().PutHostText("BaseFileName", baseName);
-            inputs.Ref().PutHostText("OrigExtension", Extension(path));
-            inputs.Ref().PutText("BaseFileNameASText", DecodeUtf8(baseName));
-            PutDocumentPointer(inputs.Ref(), "PDDoc", document.Handle());
-            command.SetInputs(inputs.Ref());
-        });
-        status = static_cast<std::int16_t>(command.Execute());
-    });
-    return status;
+               const std::string path = HostDocumentPath(document.Handle());
+               const std::string baseName = BaseName(path);
+               // An inputs cabinet the host refuses leaves the command without
+               // inputs; the command itself decides what that means.
+               HostErrorFrame([&] {
+                   const CCabinet inputs;
+                   inputs.Ref().PutHostText("BaseFileName", baseName);
+                   inputs.Ref().PutHostText("OrigExtension", Extension(path));
+                   inputs.Ref().PutText("BaseFileNameASText", DecodeUtf8(baseName));
+                   PutDocumentPointer(inputs.Ref(), "PDDoc", document.Handle());
+                   command.SetInputs(inputs.Ref());
+               });
+               return static_cast<std::int16_t>(command.Execute());
+           })
+        .value_or(kScriptFailed);
 }
 
 // How many numbered names a copy tries before it gives up: a folder that

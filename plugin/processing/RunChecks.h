@@ -20,6 +20,6 @@ enum class CTermsCheck {
 };
 
 // One line per problem, for the user; empty when the run may start.
-std::vector<std::string> ProblemsBeforeRun(const CSearchSettings& settings, CTermsCheck terms);
+[[nodiscard]] std::vector<std::string> ProblemsBeforeRun(const CSearchSettings& settings, CTermsCheck terms);
 
 }  // namespace lintel

@@ -30,8 +30,8 @@ struct CReportResult {
 // locked; a run that finds them locked waits and says so once. With
 // continuing, the section and the rows are appended to the files an earlier
 // document of the same run chose, whatever the block's report mode.
-CReportResult WriteReportFiles(const CSearchSettings& settings,
-                               const std::optional<CReportTargets>& continuing = std::nullopt);
+[[nodiscard]] CReportResult WriteReportFiles(const CSearchSettings& settings,
+                                             const std::optional<CReportTargets>& continuing = std::nullopt);
 
 // Why a report cannot be appended to the file at reportPath: nothing when
 // the file is missing, empty or a report of this system; otherwise one line

@@ -30,7 +30,7 @@ public:
 
     // Moves the written file over target: the error number, 0 for success.
     // Afterwards, whatever the result, nothing is left to remove.
-    int Commit();
+    [[nodiscard]] int Commit();
 
 private:
     CReplacementFile(std::filesystem::path path, std::filesystem::path target)

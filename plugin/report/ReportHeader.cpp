@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "plugin/host/HostServices.h"
@@ -66,11 +67,11 @@ std::string ReportHostVersion() {
     if (Host().core == nullptr) {
         return {};
     }
-    std::uint32_t version = 0;
-    if (!HostErrorFrame([&version] { version = Host().core->GetHostVersion(); })) {
+    const std::optional<std::uint32_t> version = HostTry([] { return Host().core->GetHostVersion(); });
+    if (!version) {
         return {};
     }
-    return std::to_string(version >> 16) + "." + std::to_string(version & 0xFFFF);
+    return std::to_string(*version >> 16) + "." + std::to_string(*version & 0xFFFF);
 }
 
 std::string ReportBuildDate() {

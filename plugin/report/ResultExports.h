@@ -25,7 +25,8 @@ class CCsvOutput {
 public:
     // Nothing, with failure naming the path and the system's reason, when
     // the file cannot be opened (it is a folder, say).
-    static std::optional<CCsvOutput> Open(const std::string& path, bool append, std::string& failure);
+    [[nodiscard]] static std::optional<CCsvOutput> Open(const std::string& path, bool append,
+                                                        std::string& failure);
 
     // The entry a journal records before the rows are written; nothing for
     // a replacement, which leaves the file alone until Commit.
@@ -35,7 +36,7 @@ public:
     // CTextFileException after putting the file back as it was.
     void Write(const CSearchSettings& settings);
     // The error number, 0 for success.
-    int Commit();
+    [[nodiscard]] int Commit();
     // Puts the file back as it was before Write: cut back to its old length
     // (removed when this object created it), or the replacement dropped.
     void Undo() noexcept;

@@ -1,6 +1,8 @@
 #include "plugin/engine/DocumentSearch.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -313,6 +315,87 @@ TEST_F(DocumentSearchTest, NothingToSearch) {
     CAcrobatDoc document = OpenPages({"x"});
     std::vector<CTextSearchRule> none;
     EXPECT_FALSE(SearchDocument(document, none, false));
+}
+
+// One call of a consumer: which rule, on which page, with which text.
+struct ConsumerCall {
+    std::size_t rule;
+    std::int32_t page;
+    std::u16string text;
+    friend bool operator==(const ConsumerCall&, const ConsumerCall&) = default;
+};
+
+TEST_F(DocumentSearchTest, TheGivenConsumerSeesEveryRunAndItsStopPassesOverLaterRulesOnThePage) {
+    CAcrobatDoc document = OpenPages({"ab ab cd", "cd ab"});
+    const struct {
+        const char* name;
+        // The consumer answers stop for runs of this rule; none when past the rules.
+        std::size_t stoppingRule;
+        std::vector<ConsumerCall> expected;
+    } cases[] = {
+        {"never stops", 9, {{0, 0, u"ab"}, {0, 0, u"ab"}, {1, 0, u"cd"}, {0, 1, u"ab"}, {1, 1, u"cd"}}},
+        // The stopping rule still hands over all of its runs on the page;
+        // the next page starts again with the first rule.
+        {"first rule stops", 0, {{0, 0, u"ab"}, {0, 0, u"ab"}, {0, 1, u"ab"}}},
+        {"last rule stops", 1, {{0, 0, u"ab"}, {0, 0, u"ab"}, {1, 0, u"cd"}, {0, 1, u"ab"}, {1, 1, u"cd"}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<CTextSearchRule> rules = {Rule(u"ab"), Rule(u"cd")};
+        std::vector<ConsumerCall> calls;
+        const MatchConsumer consumer = [&](const CAcrobatPage& page, const CTextMatchSpan&,
+                                           std::u16string_view text, const std::u16string&,
+                                           CMatchContext& context) {
+            calls.push_back({context.ruleIndex, page.PageNumber(), std::u16string(text)});
+            return context.ruleIndex != test.stoppingRule;
+        };
+        CSearchProblems problems;
+        ASSERT_TRUE(SearchDocument(document, rules, false, consumer, problems));
+        EXPECT_EQ(calls, test.expected);
+        // The consumer, not the search, decides what is recorded.
+        EXPECT_TRUE(rules[0].Results.empty());
+        EXPECT_TRUE(rules[1].Results.empty());
+    }
+}
+
+TEST_F(DocumentSearchTest, RecordIntoKeepsTheRowsInTheOrderFoundBesideEachRulesResults) {
+    CAcrobatDoc document = OpenPages({"alpha beta gamma", "gamma alpha", "beta gamma beta"});
+    const struct {
+        const char* name;
+        std::size_t stoppingRule;  // the rule with StopSearchOnMatch; none when past the rules
+        std::vector<std::pair<std::size_t, std::int32_t>> rows;  // rule and page, in order
+    } cases[] = {
+        {"no rule stops", 3, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {1, 2}, {1, 2}, {2, 2}}},
+        // A stop leaves the stopping rule's rows of the page and nothing of the later rules.
+        {"second rule stops", 1, {{0, 0}, {1, 0}, {0, 1}, {2, 1}, {1, 2}, {1, 2}}},
+        {"first rule stops", 0, {{0, 0}, {0, 1}, {1, 2}, {1, 2}, {2, 2}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<CTextSearchRule> rules = {Rule(u"alpha"), Rule(u"beta"), Rule(u"gamma")};
+        if (test.stoppingRule < rules.size()) {
+            rules[test.stoppingRule].StopSearchOnMatch = true;
+        }
+        CSearchResults results;
+        CSearchProblems problems;
+        ASSERT_TRUE(SearchDocument(document, rules, false, RecordInto(results), problems));
+
+        std::vector<std::pair<std::size_t, std::int32_t>> rows;
+        for (const CSearchResultRow& row : results.Rows()) {
+            rows.emplace_back(row.rule, row.entry.page);
+            ASSERT_FALSE(row.quads.empty());
+            const sdk::FixedRect bounds = row.entry.rect;
+            for (const sdk::FixedQuad& quad : row.quads) {
+                EXPECT_GE(quad.tl.h, bounds.left);
+                EXPECT_LE(quad.br.h, bounds.right);
+            }
+        }
+        EXPECT_EQ(rows, test.rows);
+        // The same records as the rules' own lists, rule by rule.
+        for (std::size_t rule = 0; rule < rules.size(); ++rule) {
+            EXPECT_EQ(results.EntriesOfRule(rule), rules[rule].Results) << "rule " << rule;
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,24 +11,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    const std::optional<host::BatchSequence> sequence = host::ReadSequence(text, error);
-    if (!sequence.has_value()) {
-        if (error.empty()) {
+    host::BatchSequence sequence;
+    try {
+        sequence = host::ReadSequence(text);
+    } catch (const host::Failure& failure) {
+        if (std::string_view(failure.what()).empty()) {
             std::abort();
         }
         return 0;
     }
-    const std::optional<host::BatchSequence> again =
-        host::ReadSequence(host::WriteSequence(*sequence), error);
-    if (!again.has_value() || again->title != sequence->title ||
-        again->commands.size() != sequence->commands.size()) {
+    const host::BatchSequence again = host::ReadSequence(host::WriteSequence(sequence));
+    if (again.title != sequence.title || again.commands.size() != sequence.commands.size()) {
         std::abort();
     }
-    for (std::size_t index = 0; index < sequence->commands.size(); ++index) {
-        if (again->commands[index].name != sequence->commands[index].name ||
-            host::WriteCabinetJson(again->commands[index].params) !=
-                host::WriteCabinetJson(sequence->commands[index].params)) {
+    for (std::size_t index = 0; index < sequence.commands.size(); ++index) {
+        if (again.commands[index].name != sequence.commands[index].name ||
+            host::WriteCabinetJson(again.commands[index].params) !=
+                host::WriteCabinetJson(sequence.commands[index].params)) {
             std::abort();
         }
     }

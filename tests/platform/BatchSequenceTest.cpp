@@ -13,7 +13,9 @@
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/batch/InputFiles.h"
 #include "platform/host/batch/TermsParameters.h"
+#include "platform/sdk/CommandCabinets.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/platform/FailureOf.h"
 
 namespace host {
 namespace {
@@ -21,23 +23,20 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(BatchSequenceTest, ReadsCommandsInTheOrderOfTheirNumbers) {
-    std::string error;
-    const std::optional<BatchSequence> sequence = ReadSequence(R"({
+    const BatchSequence sequence = ReadSequence(R"({
       "Title": "Two steps",
       "Commands": {
         "10": {"Name": "Last"},
         "2": {"Name": "Second", "Params": {"ReportFile": "/tmp/r.htm", "NumItems": 0}},
         "0": {"Name": "First", "Params": {}}
-      }})",
-                                                               error);
-    ASSERT_TRUE(sequence.has_value()) << error;
-    EXPECT_EQ(sequence->title, "Two steps");
-    ASSERT_EQ(sequence->commands.size(), 3u);
-    EXPECT_EQ(sequence->commands[0].name, "First");
-    EXPECT_EQ(sequence->commands[1].name, "Second");
-    EXPECT_EQ(sequence->commands[2].name, "Last");
-    EXPECT_EQ(*sequence->commands[1].params.Get<std::u16string>("ReportFile"), u"/tmp/r.htm");
-    EXPECT_EQ(sequence->commands[2].params.size(), 0u);
+      }})");
+    EXPECT_EQ(sequence.title, "Two steps");
+    ASSERT_EQ(sequence.commands.size(), 3u);
+    EXPECT_EQ(sequence.commands[0].name, "First");
+    EXPECT_EQ(sequence.commands[1].name, "Second");
+    EXPECT_EQ(sequence.commands[2].name, "Last");
+    EXPECT_EQ(*sequence.commands[1].params.Get<std::u16string>("ReportFile"), u"/tmp/r.htm");
+    EXPECT_EQ(sequence.commands[2].params.size(), 0u);
 }
 
 TEST(BatchSequenceTest, WhatIsNotASequenceSaysWhy) {
@@ -60,9 +59,7 @@ TEST(BatchSequenceTest, WhatIsNotASequenceSaysWhy) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.json);
-        std::string error;
-        EXPECT_FALSE(ReadSequence(test.json, error).has_value());
-        EXPECT_EQ(error, test.error);
+        EXPECT_EQ(testing::FailureOf([&] { return ReadSequence(test.json); }), test.error);
     }
 }
 
@@ -72,22 +69,17 @@ TEST(BatchSequenceTest, WrittenSequencesReadBack) {
     sequence.commands.push_back({"ZOLT_LintelText", Cabinet()});
     sequence.commands[0].params.Put("NumItems", 1);
     sequence.commands.push_back({"Other", Cabinet()});
-    std::string error;
-    const std::optional<BatchSequence> read = ReadSequence(WriteSequence(sequence), error);
-    ASSERT_TRUE(read.has_value()) << error;
-    EXPECT_EQ(read->title, sequence.title);
-    ASSERT_EQ(read->commands.size(), 2u);
-    EXPECT_EQ(*read->commands[0].params.Get<std::int32_t>("NumItems"), 1);
-    EXPECT_EQ(read->commands[1].name, "Other");
+    const BatchSequence read = ReadSequence(WriteSequence(sequence));
+    EXPECT_EQ(read.title, sequence.title);
+    ASSERT_EQ(read.commands.size(), 2u);
+    EXPECT_EQ(*read.commands[0].params.Get<std::int32_t>("NumItems"), 1);
+    EXPECT_EQ(read.commands[1].name, "Other");
 }
 
 TEST(BatchSequenceTest, ASequenceFileThatCannotBeReadSaysWhy) {
     fixtures::TempFolder folder;
-    std::string error;
-    EXPECT_FALSE(ReadSequenceFile(folder.path() / "missing.json", error).has_value());
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(ReadSequenceFile(folder.path(), error).has_value());
-    EXPECT_EQ(error, "is a folder");
+    EXPECT_NE(testing::FailureOf([&] { return ReadSequenceFile(folder.path() / "missing.json"); }), "");
+    EXPECT_EQ(testing::FailureOf([&] { return ReadSequenceFile(folder.path()); }), "is a folder");
 }
 
 class InputFilesTest : public ::testing::Test {
@@ -120,22 +112,27 @@ TEST(TermsParametersTest, SplitsTermsByLineAndDropsEmptyOnes) {
     EXPECT_TRUE(SplitTerms("\n \n").empty());
 }
 
-TEST(TermsParametersTest, EveryRuleCarriesTheTermOptions) {
+// The host hands the terms over as they are, in the form every command
+// takes, and nothing of any command's own settings.
+TEST(TermsParametersTest, TheTermsAndTheirOptionsAreAllTheParametersHold) {
     const Cabinet params = TermsParameters({"one", "t(w)o"}, {.regularExpressions = false, .matchCase = true},
                                            "/tmp/report.htm");
-    EXPECT_EQ(*params.Get<std::int32_t>("NumItems"), 2);
-    for (const char* key : {"0", "1", "RuleTemplate"}) {
-        SCOPED_TRACE(key);
-        const auto* rule = params.Get<std::unique_ptr<Cabinet>>(key);
-        ASSERT_NE(rule, nullptr);
-        EXPECT_FALSE(*(*rule)->Get<bool>("UseRegExp"));
-        EXPECT_TRUE(*(*rule)->Get<bool>("MatchCase"));
-        EXPECT_FALSE(*(*rule)->Get<bool>("WholeWords"));
-    }
-    EXPECT_EQ(*(*params.Get<std::unique_ptr<Cabinet>>("1"))->Get<std::u16string>("RegExp"), u"t(w)o");
-    EXPECT_TRUE(*params.Get<bool>("AppendReport"));
-    EXPECT_EQ(*params.Get<std::u16string>("ReportFile"), u"/tmp/report.htm");
-    EXPECT_EQ(TermsParameters({"x"}, {}, "").Find("ReportFile"), nullptr);
+    ASSERT_EQ(params.size(), 1u);
+    const auto* terms = params.Get<std::unique_ptr<Cabinet>>(sdk::kTermsKey);
+    ASSERT_NE(terms, nullptr);
+    const auto* list = (*terms)->Get<std::unique_ptr<Cabinet>>(sdk::terms::kList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ((*list)->size(), 2u);
+    EXPECT_EQ(*(*list)->Get<std::u16string>("0"), u"one");
+    EXPECT_EQ(*(*list)->Get<std::u16string>("1"), u"t(w)o");
+    EXPECT_FALSE(*(*terms)->Get<bool>(sdk::terms::kRegularExpressions));
+    EXPECT_TRUE(*(*terms)->Get<bool>(sdk::terms::kMatchCase));
+    EXPECT_FALSE(*(*terms)->Get<bool>(sdk::terms::kWholeWords));
+    EXPECT_EQ(*(*terms)->Get<std::u16string>(sdk::terms::kReportFile), u"/tmp/report.htm");
+
+    const Cabinet withoutReport = TermsParameters({"x"}, {}, "");
+    EXPECT_EQ((*withoutReport.Get<std::unique_ptr<Cabinet>>(sdk::kTermsKey))->Find(sdk::terms::kReportFile),
+              nullptr);
 }
 
 }  // namespace

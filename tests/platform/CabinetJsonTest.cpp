@@ -9,6 +9,7 @@
 
 #include "platform/host/cabinet/CabinetJson.h"
 #include "tests/platform/ExtraTableFixture.h"
+#include "tests/platform/FailureOf.h"
 
 namespace host::testing {
 namespace {
@@ -231,9 +232,7 @@ TEST(CabinetJsonTest, WhatIsNotACabinetSaysWhereAndWhy) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.json);
-        std::string error;
-        EXPECT_FALSE(ReadCabinetJson(test.json, error).has_value());
-        EXPECT_EQ(error, test.error);
+        EXPECT_EQ(FailureOf([&] { return ReadCabinetJson(test.json); }), test.error);
     }
 }
 

@@ -82,10 +82,8 @@ TEST_F(CommandLineTest, SavedSequencesAndSettingsFilesRunTheSame) {
     EXPECT_EQ(caseMatters.out, "2 documents, 0 matches; report: " + Path("r.htm") + "\n");
 
     // A settings file holds the same block the sequence keeps as parameters.
-    std::string error;
-    const std::optional<BatchSequence> sequence = ReadSequenceFile(Path("seq.json"), error);
-    ASSERT_TRUE(sequence.has_value()) << error;
-    WriteBytes(Path("search.pdfsearch"), WriteCabinetJson(sequence->commands.at(0).params));
+    const BatchSequence sequence = ReadSequenceFile(Path("seq.json"));
+    WriteBytes(Path("search.pdfsearch"), WriteCabinetJson(sequence.commands.at(0).params));
     const Outcome fromSettings = Run({"batch", "--command", "Search and Copy Files", "--settings",
                                       Path("search.pdfsearch"), "--report", Path("other.htm"), Path("in")});
     EXPECT_EQ(fromSettings.status, 0) << fromSettings.err;
@@ -99,7 +97,16 @@ TEST_F(CommandLineTest, WhatCannotBeRunSaysWhyInOneLine) {
         int status;
         std::string firstLine;
     } cases[] = {
-        {{}, 2, "lintel: a command is needed: batch, commands or menus"},
+        {{},
+         1,
+         "lintel: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); lintel batch "
+         "works "
+         "without one"},
+        {{"open", Path("in")},
+         1,
+         "lintel: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); lintel batch "
+         "works "
+         "without one"},
         {{"search"}, 2, "lintel: unknown command search"},
         {{"batch", Path("in")}, 2, "lintel: batch needs either --sequence or --command"},
         {{"batch", "--sequence", "s.json", "--command", "x", Path("in")},

@@ -12,6 +12,7 @@
 
 #include "ModelTableSupport.h"
 #include "platform/host/base/Host.h"
+#include "platform/sdk/CosTable.h"
 
 namespace platform_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/host/base/Host.h"
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/ExtraTable.h"
 
 namespace host::testing {
 

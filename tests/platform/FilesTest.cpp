@@ -13,7 +13,7 @@
 
 #include "platform/host/base/Host.h"
 #include "platform/sdk/HostError.h"
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/SupportTable.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/ExtraTableFixture.h"

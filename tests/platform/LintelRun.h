@@ -57,6 +57,11 @@ protected:
     ProgramTest() {
         environment_.Set("XDG_CONFIG_HOME", Path("config"));
         environment_.Set("HOME", folder_.path().string());
+        // Without a display the window cannot open, so a test that asks for
+        // it sees the refusal rather than a window waiting for a person.
+        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment_.Set(display, std::nullopt);
+        }
     }
 
     std::string Path(const std::string& relative) const { return (folder_.path() / relative).string(); }

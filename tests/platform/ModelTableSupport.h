@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/ModelTable.h"
+#include "platform/sdk/PageContentTable.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 

@@ -171,10 +171,8 @@ TEST_F(SettingsAndInputsTest, SearchReportWithASettingsFileAppendsAndReports) {
     const Outcome saved = Run({"batch", "--command", "Search Report", "--settings", Path("s.pdfsearch"),
                                "--save-sequence", Path("seq.json")});
     ASSERT_EQ(saved.status, 0) << saved.err;
-    std::string error;
-    const std::optional<BatchSequence> sequence = ReadSequenceFile(Path("seq.json"), error);
-    ASSERT_TRUE(sequence.has_value()) << error;
-    const Cabinet& params = sequence->commands.at(0).params;
+    const BatchSequence sequence = ReadSequenceFile(Path("seq.json"));
+    const Cabinet& params = sequence.commands.at(0).params;
     ASSERT_NE(params.Get<bool>("AppendReport"), nullptr);
     EXPECT_TRUE(*params.Get<bool>("AppendReport"));
     ASSERT_NE(params.Get<bool>("CreateReport"), nullptr);
@@ -185,9 +183,8 @@ TEST_F(SettingsAndInputsTest, SearchReportWithASettingsFileAppendsAndReports) {
                    "--save-sequence", Path("rules.json")})
                   .status,
               0);
-    const std::optional<BatchSequence> rules = ReadSequenceFile(Path("rules.json"), error);
-    ASSERT_TRUE(rules.has_value()) << error;
-    EXPECT_FALSE(*rules->commands.at(0).params.Get<bool>("AppendReport"));
+    const BatchSequence rules = ReadSequenceFile(Path("rules.json"));
+    EXPECT_FALSE(*rules.commands.at(0).params.Get<bool>("AppendReport"));
 }
 
 TEST_F(SettingsAndInputsTest, RelativeInputsAreHandedOverAbsolute) {
@@ -231,9 +228,7 @@ TEST_F(SettingsAndInputsTest, PathsThatAreNoUtf8AreKeptAsTheyAre) {
                    "--save-sequence", Path("seq.json")})
                   .status,
               0);
-    std::string error;
-    const std::optional<BatchSequence> sequence = ReadSequenceFile(Path("seq.json"), error);
-    ASSERT_TRUE(sequence.has_value()) << error;
+    ASSERT_NO_THROW(static_cast<void>(ReadSequenceFile(Path("seq.json"))));
     fs::remove(report);
     const Outcome again = Run({"batch", "--sequence", Path("seq.json"), Path("bytes")});
     EXPECT_EQ(again.status, 0) << again.err;

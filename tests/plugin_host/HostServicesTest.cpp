@@ -1,6 +1,8 @@
 #include "plugin/host/HostServices.h"
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,20 @@ TEST(HostServicesTest, ImportNeedsASupportTableWithFiles) {
 TEST(HostServicesTest, ErrorFrameTurnsHostErrorsIntoFalse) {
     EXPECT_TRUE(HostErrorFrame([] {}));
     EXPECT_FALSE(HostErrorFrame([] { throw sdk::HostError(sdk::kErrorGeneral, "raised"); }));
+}
+
+TEST(HostServicesTest, ValueFrameHandsOnTheValueOrNothing) {
+    EXPECT_EQ(HostTry([] { return 7; }), std::optional<int>(7));
+    // A value that is itself "nothing" stays distinct from a raised host error.
+    const std::optional<std::optional<int>> empty = HostTry([] { return std::optional<int>(); });
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_FALSE(empty->has_value());
+    EXPECT_EQ(HostTry([]() -> std::string { throw sdk::HostError(sdk::kErrorGeneral, "raised"); }),
+              std::nullopt);
+    // The value is moved out, not copied: a move-only answer passes through.
+    const std::optional<std::unique_ptr<int>> owned = HostTry([] { return std::make_unique<int>(3); });
+    ASSERT_TRUE(owned.has_value());
+    EXPECT_EQ(**owned, 3);
 }
 
 TEST(HostServicesTest, FixedPointConversions) {

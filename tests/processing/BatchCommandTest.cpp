@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,22 @@ namespace {
 namespace fs = std::filesystem;
 using lintel::testing::CountOf;
 using lintel::testing::ReadBytes;
+
+// A settings block as a settings file holds one: a rule for each
+// expression, and the report appended to run after run.
+host::Cabinet RulesBlock(const std::vector<std::string>& expressions, const std::string& reportFile) {
+    host::Cabinet block;
+    for (std::size_t index = 0; index < expressions.size(); ++index) {
+        auto rule = std::make_unique<host::Cabinet>();
+        rule->Put("RegExp", host::Utf8ToUtf16(expressions[index]));
+        block.Put(std::to_string(index), std::move(rule));
+    }
+    block.Put("NumItems", static_cast<std::int32_t>(expressions.size()));
+    block.Put("AppendReport", true);
+    block.Put("CreateReport", true);
+    block.Put("ReportFile", host::Utf8ToUtf16(reportFile));
+    return block;
+}
 
 // Keeps what the runner tells.
 class RecordingObserver final : public host::BatchObserver {
@@ -109,7 +126,7 @@ TEST_F(BatchCommandTest, SearchReportWithoutReportFileUsesTheDocumentsFolder) {
 
 TEST_F(BatchCommandTest, SearchAndCopyRunsTheRuleActionsPerDocument) {
     fs::create_directories(Path("copies"));
-    host::Cabinet params = host::TermsParameters({"Invoice"}, {}, Path("rules.htm"));
+    host::Cabinet params = RulesBlock({"Invoice"}, Path("rules.htm"));
     auto& rule = *params.Get<std::unique_ptr<host::Cabinet>>("0");
     rule->Put("CopyFile", true);
     rule->Put("CopyFolder", host::Utf8ToUtf16(Path("copies")));
@@ -127,7 +144,7 @@ TEST_F(BatchCommandTest, SearchAndCopyRunsTheRuleActionsPerDocument) {
 }
 
 TEST_F(BatchCommandTest, FailedActionsAndReportsAreTheDocumentsErrors) {
-    host::Cabinet params = host::TermsParameters({"Invoice"}, {}, Path("missing/report.htm"));
+    host::Cabinet params = RulesBlock({"Invoice"}, Path("missing/report.htm"));
     auto& rule = *params.Get<std::unique_ptr<host::Cabinet>>("0");
     rule->Put("CopyFile", true);
     rule->Put("CopyFolder", host::Utf8ToUtf16(Path("no-such-folder")));
@@ -173,7 +190,7 @@ TEST_F(BatchCommandTest, EveryCommandOfASequenceWorksOnEachDocumentInTurn) {
     host::BatchSequence sequence;
     sequence.commands.push_back(
         {"ZOLT_LintelText", host::TermsParameters({"Invoice"}, {}, Path("terms.htm"))});
-    host::Cabinet rules = host::TermsParameters({"Invoice 3"}, {}, Path("rules.htm"));
+    host::Cabinet rules = RulesBlock({"Invoice 3"}, Path("rules.htm"));
     rules.Put("EnableLogging", false);
     sequence.commands.push_back({"ZOLT_LintelAndCopyCommand", std::move(rules)});
     host::BatchRunner runner;

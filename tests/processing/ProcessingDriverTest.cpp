@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/host/base/Host.h"
 #include "platform/host/batch/TerminalProgress.h"
+#include "plugin/base/Utf8Codec.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/processing/ProcessingLog.h"
 #include "tests/fixtures/PdfBuilder.h"
@@ -201,6 +203,28 @@ TEST_F(ProcessingDriverTest, LogEntriesPerDocument) {
                                  ": Processing document : " + silent.string() + "\r\n" +
                                  std::to_string(first + 3) + ": No matches found in the document : \r\n";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
+}
+
+TEST_F(ProcessingDriverTest, ResultRowsGrowDocumentByDocumentBesideTheRulesResults) {
+    const fs::path first = Pdf("a.pdf", "beta alpha beta");
+    const fs::path second = Pdf("b.pdf", "alpha");
+    CSearchSettings settings;
+    settings.Rules = {Rule(u"alpha"), Rule(u"beta")};
+    CSearchResults results;
+    for (const fs::path& path : {first, second}) {
+        CAcrobatDoc document;
+        ASSERT_TRUE(document.Open(path.string()));
+        EXPECT_TRUE(ProcessDocument(settings, document, results));
+    }
+    std::vector<std::pair<std::size_t, std::u16string>> rows;
+    for (const CSearchResultRow& row : results.Rows()) {
+        rows.emplace_back(row.rule, row.entry.file);
+    }
+    const std::u16string a = DecodeUtf8(first.string());
+    const std::u16string b = DecodeUtf8(second.string());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::size_t, std::u16string>>{{0, a}, {1, a}, {1, a}, {0, b}}));
+    EXPECT_EQ(results.Count(), settings.MatchCount());
+    EXPECT_EQ(results.EntriesOfRule(1), settings.Rules[1].Results);
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ public:
     Replacement& operator=(const Replacement&) = delete;
 
     const FileDescriptor& descriptor() const { return descriptor_; }
+    // For writers that open the file by name, such as MuPDF's.
+    const std::string& temporaryPath() const { return temporary_; }
     // Raises when the bytes cannot be made durable or the rename fails; the
     // temporary file is then removed.
     void Commit();

@@ -7,7 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/CoreTable.h"
+#include "platform/sdk/ViewTable.h"
 
 namespace host {
 

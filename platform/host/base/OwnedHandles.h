@@ -13,6 +13,16 @@ namespace host {
 template <typename T>
 class OwnedHandles {
 public:
+    OwnedHandles() = default;
+    // What callers still hold when the handles end is freed with them.
+    ~OwnedHandles() {
+        for (const T* object : owned_) {
+            std::unique_ptr<const T> freeing(object);
+        }
+    }
+    OwnedHandles(const OwnedHandles&) = delete;
+    OwnedHandles& operator=(const OwnedHandles&) = delete;
+
     T* Adopt(std::unique_ptr<T> object) {
         owned_.insert(object.get());
         return object.release();

@@ -25,17 +25,23 @@ void SetOnce(std::string& field, std::string value, std::string_view option) {
     field = std::move(value);
 }
 
-std::optional<Cabinet> ReadCabinetFile(const std::string& file, std::string& error) {
-    const std::optional<std::string> text = ReadCabinetFileText(file, error);
-    if (!text.has_value()) {
-        return std::nullopt;
+// What reading a file a person named raises, with the file named first.
+template <typename Read>
+auto ReadNamedFile(const std::string& file, Read&& read) {
+    try {
+        return read(file);
+    } catch (const Failure& failure) {
+        throw Failure(file + ": " + failure.what());
     }
-    std::string where;
-    std::optional<Cabinet> cabinet = ReadCabinetJson(*text, where);
-    if (!cabinet.has_value()) {
-        error = "not a settings file (not a JSON object): " + where;
+}
+
+Cabinet ReadSettingsFile(const std::string& file) {
+    const std::string text = ReadCabinetFileText(file);
+    try {
+        return ReadCabinetJson(text);
+    } catch (const Failure& where) {
+        throw Failure(std::string("not a settings file (not a JSON object): ") + where.what());
     }
-    return cabinet;
 }
 
 // A relative path in a settings file means a place beside that file, not
@@ -75,12 +81,8 @@ fs::path FolderOf(const std::string& file) {
 // Text of a terms file, in UTF-8 as the terms are split: a UTF-8 byte-order
 // mark is dropped, UTF-16 with its mark (either byte order) is converted.
 // Anything else is taken as UTF-8, as the plug-in's text files read it.
-std::optional<std::string> ReadTermsFile(const std::string& file, std::string& error) {
-    std::optional<std::string> bytes = ReadCabinetFileText(file, error);
-    if (!bytes.has_value()) {
-        return std::nullopt;
-    }
-    return TermsFileText(*bytes);
+std::string ReadTermsFile(const std::string& file) {
+    return TermsFileText(ReadCabinetFileText(file));
 }
 
 // Seconds, a fraction allowed; 0 for no limit.
@@ -171,33 +173,24 @@ BatchOptions ParseBatchOptions(Arguments& arguments) {
     return options;
 }
 
-std::optional<BatchSequence> SequenceFor(const BatchOptions& options, std::string& error) {
+BatchSequence SequenceFor(const BatchOptions& options) {
     if (!options.sequenceFile.empty()) {
-        std::optional<BatchSequence> sequence = ReadSequenceFile(options.sequenceFile, error);
-        if (!sequence.has_value()) {
-            error = options.sequenceFile + ": " + error;
-            return sequence;
-        }
-        for (SequenceCommand& step : sequence->commands) {
+        BatchSequence sequence = ReadNamedFile(
+            options.sequenceFile, [](const std::string& file) { return ReadSequenceFile(file); });
+        for (SequenceCommand& step : sequence.commands) {
             ResolveSettingsPaths(step.params, FolderOf(options.sequenceFile));
         }
         return sequence;
     }
     const sdk::Command command = FindCommandByNameOrTitle(options.command);
     if (command == nullptr) {
-        error = "no batch command is called \"" + options.command + "\" (see lintel commands)";
-        return std::nullopt;
+        throw Failure("no batch command is called \"" + options.command + "\" (see lintel commands)");
     }
     const std::string report = options.report.empty() ? std::string() : AbsolutePath(options.report);
     SequenceCommand step;
     step.name = command->name;
     if (!options.settingsFile.empty()) {
-        std::optional<Cabinet> settings = ReadCabinetFile(options.settingsFile, error);
-        if (!settings.has_value()) {
-            error = options.settingsFile + ": " + error;
-            return std::nullopt;
-        }
-        step.params = std::move(*settings);
+        step.params = ReadNamedFile(options.settingsFile, ReadSettingsFile);
         ResolveSettingsPaths(step.params, FolderOf(options.settingsFile));
         if (!report.empty()) {
             step.params.Put("ReportFile", Utf8ToUtf16(report));
@@ -211,16 +204,10 @@ std::optional<BatchSequence> SequenceFor(const BatchOptions& options, std::strin
     } else {
         std::vector<std::string> terms = options.terms;
         if (!options.termsFile.empty()) {
-            const std::optional<std::string> text = ReadTermsFile(options.termsFile, error);
-            if (!text.has_value()) {
-                error = options.termsFile + ": " + error;
-                return std::nullopt;
-            }
-            terms = SplitTerms(*text);
+            terms = SplitTerms(ReadNamedFile(options.termsFile, ReadTermsFile));
         }
         if (terms.empty()) {
-            error = "there are no search terms";
-            return std::nullopt;
+            throw Failure("there are no search terms");
         }
         step.params = TermsParameters(terms, options.termOptions, report);
     }

@@ -3,11 +3,11 @@
 // from search terms.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/base/Failure.h"
 #include "platform/host/batch/BatchSequence.h"
 #include "platform/host/batch/TermsParameters.h"
 #include "platform/host/pdf/DocumentDeadline.h"
@@ -15,13 +15,9 @@
 namespace host {
 
 // A command line that cannot be used; the message says why in one line.
-class UsageError {
+class UsageError : public Failure {
 public:
-    explicit UsageError(std::string message) : message_(std::move(message)) {}
-    const std::string& message() const { return message_; }
-
-private:
-    std::string message_;
+    using Failure::Failure;
 };
 
 // The program's arguments, taken one at a time.
@@ -33,7 +29,7 @@ public:
     std::string_view Peek() const { return arguments_[next_]; }
     std::string Take() { return arguments_[next_++]; }
     // The value of option, which must follow it; raises UsageError otherwise.
-    std::string Value(std::string_view option);
+    [[nodiscard]] std::string Value(std::string_view option);
 
 private:
     std::vector<std::string> arguments_;
@@ -57,11 +53,11 @@ struct BatchOptions {
 
 // The rest of the arguments after "batch"; raises UsageError for options
 // that are unknown, repeated, missing or that do not go together.
-BatchOptions ParseBatchOptions(Arguments& arguments);
+[[nodiscard]] BatchOptions ParseBatchOptions(Arguments& arguments);
 
 // The sequence the options describe: read from its file, or one command
 // (found by name or title among the global commands) with its parameters.
-// Nothing, with the reason in error, when it cannot be had.
-std::optional<BatchSequence> SequenceFor(const BatchOptions& options, std::string& error);
+// Raises Failure, naming the file at fault, when it cannot be had.
+[[nodiscard]] BatchSequence SequenceFor(const BatchOptions& options);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/host/base/Files.h"
 #include "platform/host/base/TextEncoding.h"
@@ -65,36 +66,33 @@ void AddOnce(std::vector<std::string>& list, const std::string& item) {
 
 }  // namespace
 
-std::optional<BatchSequence> ReadSequence(std::string_view json, std::string& error) {
-    std::string where;
-    const std::optional<Cabinet> cabinet = ReadCabinetJson(json, where);
-    if (!cabinet.has_value()) {
-        error = "not a sequence file (not a JSON object): " + where;
-        return std::nullopt;
+BatchSequence ReadSequence(std::string_view json) {
+    Cabinet cabinet;
+    try {
+        cabinet = ReadCabinetJson(json);
+    } catch (const Failure& where) {
+        throw Failure(std::string("not a sequence file (not a JSON object): ") + where.what());
     }
-    const Cabinet* commands = CabinetAt(*cabinet, "Commands");
+    const Cabinet* commands = CabinetAt(cabinet, "Commands");
     if (commands == nullptr) {
-        error = "the sequence has no \"Commands\"";
-        return std::nullopt;
+        throw Failure("the sequence has no \"Commands\"");
     }
     std::map<std::uint32_t, const Cabinet*> numbered;
     for (const Cabinet::Entry& entry : commands->entries()) {
         const std::optional<std::uint32_t> number = CommandNumber(entry.key);
         const auto* command = std::get_if<std::unique_ptr<Cabinet>>(&entry.value);
         if (!number.has_value() || command == nullptr) {
-            error = "\"Commands\" holds \"" + entry.key + "\", which is not a numbered command";
-            return std::nullopt;
+            throw Failure("\"Commands\" holds \"" + entry.key + "\", which is not a numbered command");
         }
         numbered[*number] = command->get();
     }
     BatchSequence sequence;
-    sequence.title = TextOf(*cabinet, "Title");
+    sequence.title = TextOf(cabinet, "Title");
     for (const auto& [number, command] : numbered) {
         SequenceCommand step;
         step.name = TextOf(*command, "Name");
         if (step.name.empty()) {
-            error = "command " + std::to_string(number) + " has no \"Name\"";
-            return std::nullopt;
+            throw Failure("command " + std::to_string(number) + " has no \"Name\"");
         }
         if (const Cabinet* params = CabinetAt(*command, "Params")) {
             step.params = params->Clone();
@@ -102,15 +100,13 @@ std::optional<BatchSequence> ReadSequence(std::string_view json, std::string& er
         sequence.commands.push_back(std::move(step));
     }
     if (sequence.commands.empty()) {
-        error = "the sequence has no commands";
-        return std::nullopt;
+        throw Failure("the sequence has no commands");
     }
     return sequence;
 }
 
-std::optional<BatchSequence> ReadSequenceFile(const std::filesystem::path& file, std::string& error) {
-    const std::optional<std::string> text = ReadCabinetFileText(file, error);
-    return text.has_value() ? ReadSequence(*text, error) : std::nullopt;
+BatchSequence ReadSequenceFile(const std::filesystem::path& file) {
+    return ReadSequence(ReadCabinetFileText(file));
 }
 
 std::string WriteSequence(const BatchSequence& sequence) {
@@ -127,16 +123,10 @@ std::string WriteSequence(const BatchSequence& sequence) {
     return WriteCabinetJson(cabinet);
 }
 
-bool WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file, std::string& error) {
-    try {
-        Replacement replacement(file.string());
-        replacement.descriptor().Write(WriteSequence(sequence));
-        replacement.Commit();
-        return true;
-    } catch (const sdk::HostError& failure) {
-        error = failure.what();
-        return false;
-    }
+void WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file) {
+    Replacement replacement(file.string());
+    replacement.descriptor().Write(WriteSequence(sequence));
+    replacement.Commit();
 }
 
 std::string CommandTitle(sdk::Command command) {
@@ -202,6 +192,18 @@ std::vector<std::string> BatchRunner::Prepare(const BatchSequence& sequence) {
         }
     }
     return {};
+}
+
+BatchSequence BatchRunner::Prepared(std::string title) const {
+    BatchSequence sequence;
+    sequence.title = std::move(title);
+    for (const sdk::Command command : commands_) {
+        SequenceCommand step;
+        step.name = command->name;
+        command->behaviour->GetParams(command, step.params);
+        sequence.commands.push_back(std::move(step));
+    }
+    return sequence;
 }
 
 void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,

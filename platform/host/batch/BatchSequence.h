@@ -12,14 +12,14 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/base/Failure.h"
 #include "platform/host/cabinet/Cabinet.h"
 #include "platform/host/pdf/DocumentDeadline.h"
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/ProgressMonitor.h"
 
 namespace host {
 
@@ -33,14 +33,15 @@ struct BatchSequence {
     std::vector<SequenceCommand> commands;
 };
 
-// Nothing, with the reason in error, when the text is not a sequence.
-std::optional<BatchSequence> ReadSequence(std::string_view json, std::string& error);
-std::optional<BatchSequence> ReadSequenceFile(const std::filesystem::path& file, std::string& error);
-std::string WriteSequence(const BatchSequence& sequence);
+// Raise Failure, saying why, when the text is not a sequence or the file
+// cannot be read.
+[[nodiscard]] BatchSequence ReadSequence(std::string_view json);
+[[nodiscard]] BatchSequence ReadSequenceFile(const std::filesystem::path& file);
+[[nodiscard]] std::string WriteSequence(const BatchSequence& sequence);
 // Written beside the file and renamed over it, so that a sequence saved
-// before is never left half-written. False, with the reason in error, when
-// it cannot be written.
-bool WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file, std::string& error);
+// before is never left half-written. Raises sdk::HostError, as the file
+// services do, when it cannot be written.
+void WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file);
 
 // What happened to one document.
 struct DocumentResult {
@@ -71,10 +72,10 @@ public:
 };
 
 // A command's title as its properties give it; its name when it has none.
-std::string CommandTitle(sdk::Command command);
+[[nodiscard]] std::string CommandTitle(sdk::Command command);
 // The global command whose name or title is text (letter case aside); null
 // when there is none.
-sdk::Command FindCommandByNameOrTitle(std::string_view text);
+[[nodiscard]] sdk::Command FindCommandByNameOrTitle(std::string_view text);
 
 class BatchRunner {
 public:
@@ -86,7 +87,11 @@ public:
     // Creates the sequence's commands and hands each its parameters. Empty
     // when all took them; otherwise why a command is unknown or refuses its
     // parameters, one line per problem the command named.
-    std::vector<std::string> Prepare(const BatchSequence& sequence);
+    [[nodiscard]] std::vector<std::string> Prepare(const BatchSequence& sequence);
+    // The prepared commands with their parameters as each command keeps
+    // them, which need not be what it was handed (search terms become the
+    // command's own settings): what a saved sequence is to hold.
+    [[nodiscard]] BatchSequence Prepared(std::string title) const;
 
     // The time each document may take, from its opening to its last
     // command; past it the document's page services fail, its commands end
@@ -95,8 +100,9 @@ public:
 
     // Every document in order, each opened once for all commands. Stops
     // before the next document once cancel is set, telling each command.
-    BatchTotals Run(const std::vector<std::string>& documents, BatchObserver& observer,
-                    const sdk::ProgressMonitor* monitor, const std::atomic<bool>* cancel = nullptr);
+    [[nodiscard]] BatchTotals Run(const std::vector<std::string>& documents, BatchObserver& observer,
+                                  const sdk::ProgressMonitor* monitor,
+                                  const std::atomic<bool>* cancel = nullptr);
 
 private:
     void RunCommand(sdk::Command command, sdk::Document document, const sdk::ProgressMonitor* monitor,

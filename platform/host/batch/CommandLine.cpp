@@ -18,6 +18,7 @@
 #include "platform/host/plugins/Commands.h"
 #include "platform/host/plugins/Menus.h"
 #include "platform/host/plugins/PlugIns.h"
+#include "platform/sdk/HostError.h"
 
 namespace host {
 namespace {
@@ -31,6 +32,7 @@ constexpr int kUsage = 2;
 constexpr std::string_view kHelp = R"(lintel: searches PDF files with rules and acts on what it finds.
 
 Usage:
+  lintel [open] [FILE...]  open the window, with the PDF files in it
   lintel batch [RUN OPTIONS] --sequence FILE INPUT...
   lintel batch [RUN OPTIONS] --command NAME --settings FILE [--report PATH]
                INPUT...
@@ -167,22 +169,15 @@ int Refuse(const std::string& message) {
 }
 
 int RunBatch(const BatchOptions& options) {
-    std::string error;
-    const std::optional<BatchSequence> sequence = SequenceFor(options, error);
-    if (!sequence.has_value()) {
-        return Refuse(error);
-    }
-    if (!options.saveSequence.empty()) {
-        if (!WriteSequenceFile(*sequence, options.saveSequence, error)) {
-            return Fail(options.saveSequence + ": cannot be written (" + error + ")");
-        }
-        if (options.inputs.empty()) {
-            return kSuccess;
-        }
+    BatchSequence sequence;
+    try {
+        sequence = SequenceFor(options);
+    } catch (const Failure& failure) {
+        return Refuse(failure.what());
     }
     BatchRunner runner;
     runner.SetDocumentTimeLimit(options.documentTimeout);
-    if (const std::vector<std::string> problems = runner.Prepare(*sequence); !problems.empty()) {
+    if (const std::vector<std::string> problems = runner.Prepare(sequence); !problems.empty()) {
         const std::string source = !options.settingsFile.empty()   ? options.settingsFile + ": "
                                    : !options.sequenceFile.empty() ? options.sequenceFile + ": "
                                                                    : std::string();
@@ -190,6 +185,18 @@ int RunBatch(const BatchOptions& options) {
             Refuse(source + problem);
         }
         return kUsage;
+    }
+    // Saved as the commands keep their parameters, so that the sequence
+    // runs the same however they were given here.
+    if (!options.saveSequence.empty()) {
+        try {
+            WriteSequenceFile(runner.Prepared(sequence.title), options.saveSequence);
+        } catch (const sdk::HostError& error) {
+            return Fail(options.saveSequence + ": cannot be written (" + error.what() + ")");
+        }
+        if (options.inputs.empty()) {
+            return kSuccess;
+        }
     }
 
     const InputFiles inputs = ExpandInputs(options.inputs);
@@ -239,7 +246,7 @@ int ShowMenus() {
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
     Arguments arguments(argc, argv);
     fs::path plugInsFolder = DefaultPlugInsFolder();
     try {
@@ -247,10 +254,7 @@ int RunCommandLine(int argc, char** argv) {
             arguments.Take();
             plugInsFolder = arguments.Value("--plug-ins");
         }
-        if (arguments.Done()) {
-            throw UsageError("a command is needed: batch, commands or menus");
-        }
-        const std::string command = arguments.Take();
+        const std::string command = arguments.Done() ? std::string("open") : arguments.Take();
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kHelp.data(), stdout);
             return kSuccess;
@@ -261,7 +265,12 @@ int RunCommandLine(int argc, char** argv) {
             return kSuccess;
         }
         std::optional<BatchOptions> batch;
-        if (command == "batch") {
+        std::vector<std::string> filesToOpen;
+        if (command == "open") {
+            while (!arguments.Done()) {
+                filesToOpen.push_back(arguments.Take());
+            }
+        } else if (command == "batch") {
             if (!arguments.Done() && (arguments.Peek() == "--help" || arguments.Peek() == "-h")) {
                 std::fputs(kHelp.data(), stdout);
                 return kSuccess;
@@ -285,6 +294,11 @@ int RunCommandLine(int argc, char** argv) {
         int status = kSuccess;
         if (batch.has_value()) {
             status = RunBatch(*batch);
+        } else if (command == "open") {
+            if (!runWindow) {
+                return Fail("this program has no window; see lintel --help");
+            }
+            status = runWindow(argc, argv, filesToOpen);
         } else if (command == "commands") {
             status = ListCommands();
         } else {
@@ -292,7 +306,7 @@ int RunCommandLine(int argc, char** argv) {
         }
         return status == kSuccess && loadFailed ? kFailure : status;
     } catch (const UsageError& error) {
-        return UsageFailure(error.message());
+        return UsageFailure(error.what());
     }
 }
 

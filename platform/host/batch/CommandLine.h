@@ -2,9 +2,19 @@
 // PDF files and folders, lists the commands, or shows the menus.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace host {
 
+// Shows the main window with the files open in it until the window closes,
+// and returns the program's exit status. The window lives in its own
+// library, so that this room and every windowless command stay free of it.
+using WindowRunner = std::function<int(int& argc, char** argv, const std::vector<std::string>& files)>;
+
 // Returns the program's exit status: 0 done, 1 something failed, 2 bad usage.
-int RunCommandLine(int argc, char** argv);
+// No command, or `open FILE...`, runs runWindow once the plug-ins are loaded.
+int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow = {});
 
 }  // namespace host

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/ProgressMonitor.h"
 
 namespace host {
 

@@ -3,20 +3,10 @@
 #include <memory>
 
 #include "platform/host/base/TextEncoding.h"
+#include "platform/sdk/CommandCabinets.h"
 
 namespace host {
 namespace {
-
-std::unique_ptr<Cabinet> Rule(const std::string& expression, const TermOptions& options) {
-    auto rule = std::make_unique<Cabinet>();
-    rule->Put("UseRegExp", options.regularExpressions);
-    rule->Put("MatchCase", options.matchCase);
-    rule->Put("WholeWords", options.wholeWords);
-    if (!expression.empty()) {
-        rule->Put("RegExp", Utf8ToUtf16(expression));
-    }
-    return rule;
-}
 
 // Code units of UTF-16 bytes after the mark; an odd last byte is no unit.
 std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
@@ -70,19 +60,20 @@ std::vector<std::string> SplitTerms(const std::string& text) {
 
 Cabinet TermsParameters(const std::vector<std::string>& terms, const TermOptions& options,
                         const std::string& reportFile) {
-    Cabinet params;
+    auto list = std::make_unique<Cabinet>();
     for (std::size_t index = 0; index < terms.size(); ++index) {
-        params.Put(std::to_string(index), Rule(terms[index], options));
+        list->Put(std::to_string(index), Utf8ToUtf16(terms[index]));
     }
-    params.Put("NumItems", static_cast<std::int32_t>(terms.size()));
-    params.Put("RuleTemplate", Rule(std::string(), options));
-    params.Put("AppendReport", true);
-    params.Put("CreateReport", true);
-    params.Put("CreateCSV", true);
-    params.Put("EnableLogging", true);
+    auto termsCabinet = std::make_unique<Cabinet>();
+    termsCabinet->Put(sdk::terms::kList, std::move(list));
+    termsCabinet->Put(sdk::terms::kRegularExpressions, options.regularExpressions);
+    termsCabinet->Put(sdk::terms::kMatchCase, options.matchCase);
+    termsCabinet->Put(sdk::terms::kWholeWords, options.wholeWords);
     if (!reportFile.empty()) {
-        params.Put("ReportFile", Utf8ToUtf16(reportFile));
+        termsCabinet->Put(sdk::terms::kReportFile, Utf8ToUtf16(reportFile));
     }
+    Cabinet params;
+    params.Put(sdk::kTermsKey, std::move(termsCabinet));
     return params;
 }
 

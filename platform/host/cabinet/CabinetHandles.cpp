@@ -4,11 +4,6 @@
 
 namespace host {
 
-OwnedHandles<Cabinet>& OwnedCabinets() {
-    static OwnedHandles<Cabinet> handles;
-    return handles;
-}
-
 Cabinet& CabinetOf(sdk::Cabinet handle) {
     if (handle == nullptr) {
         throw sdk::HostError(sdk::kErrorBadHandle, "null cabinet");

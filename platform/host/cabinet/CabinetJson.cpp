@@ -203,7 +203,7 @@ class JsonReader {
 public:
     explicit JsonReader(std::string_view text) : text_(text) {}
 
-    std::optional<Cabinet> Read(std::string* error) {
+    Cabinet Read() {
         try {
             constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
             if (text_.starts_with(kByteOrderMark)) {
@@ -218,10 +218,7 @@ public:
             }
             return cabinet;
         } catch (const Malformed& malformed) {
-            if (error != nullptr) {
-                *error = Where() + ": " + malformed.reason;
-            }
-            return std::nullopt;
+            throw Failure(Where() + ": " + malformed.reason);
         }
     }
 
@@ -567,35 +564,27 @@ std::string WriteCabinetJson(const Cabinet& cabinet) {
     return JsonWriter().Write(cabinet);
 }
 
-std::optional<Cabinet> ReadCabinetJson(std::string_view text) {
-    return JsonReader(text).Read(nullptr);
+Cabinet ReadCabinetJson(std::string_view text) {
+    return JsonReader(text).Read();
 }
 
-std::optional<Cabinet> ReadCabinetJson(std::string_view text, std::string& error) {
-    return JsonReader(text).Read(&error);
-}
-
-std::optional<std::string> ReadCabinetFileText(const std::filesystem::path& file, std::string& error) {
+std::string ReadCabinetFileText(const std::filesystem::path& file) {
     constexpr std::uintmax_t kMaxSize = std::uintmax_t{64} << 20;
     std::error_code status;
     if (std::filesystem::is_directory(file, status)) {
-        error = "is a folder";
-        return std::nullopt;
+        throw Failure("is a folder");
     }
     const std::uintmax_t size = std::filesystem::file_size(file, status);
     if (status) {
-        error = status.message();
-        return std::nullopt;
+        throw Failure(status.message());
     }
     if (size > kMaxSize) {
-        error = "is too large";
-        return std::nullopt;
+        throw Failure("is too large");
     }
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-        error = "cannot be read";
-        return std::nullopt;
+        throw Failure("cannot be read");
     }
     return text;
 }

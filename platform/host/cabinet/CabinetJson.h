@@ -19,10 +19,10 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/host/base/Failure.h"
 #include "platform/host/cabinet/Cabinet.h"
 
 namespace host {
@@ -32,14 +32,14 @@ namespace host {
 // recursive) handle on any thread's stack.
 inline constexpr int kMaxJsonDepth = 1000;
 
-std::string WriteCabinetJson(const Cabinet& cabinet);
-std::optional<Cabinet> ReadCabinetJson(std::string_view text);
-// The same, with "line L, column C: reason" in error when it is no cabinet.
-std::optional<Cabinet> ReadCabinetJson(std::string_view text, std::string& error);
+[[nodiscard]] std::string WriteCabinetJson(const Cabinet& cabinet);
+// Raises Failure, saying "line L, column C: reason", when the text is no
+// cabinet.
+[[nodiscard]] Cabinet ReadCabinetJson(std::string_view text);
 
 // The text of a small file a person keeps beside a run (a sequence, a
-// settings file); nothing, with the reason in error, when it cannot be read
-// or is larger than a cabinet file can sensibly be.
-std::optional<std::string> ReadCabinetFileText(const std::filesystem::path& file, std::string& error);
+// settings file). Raises Failure with the reason when it cannot be read or
+// is larger than a cabinet file can sensibly be.
+[[nodiscard]] std::string ReadCabinetFileText(const std::filesystem::path& file);
 
 }  // namespace host

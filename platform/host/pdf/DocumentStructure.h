@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/HostTypes.h"
 
 namespace host {
 

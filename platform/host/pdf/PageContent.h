@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/host/pdf/Documents.h"
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/PageContentTable.h"
 
 namespace sdk {
 struct PageContentRecord {

@@ -26,11 +26,6 @@ PageText Unpack(PageTextResult&& result) {
 
 }  // namespace
 
-TextExtractionSettings& TextExtractionState() {
-    static TextExtractionSettings settings;
-    return settings;
-}
-
 PageTextSource::PageTextSource(MupdfPtr<pdf_document> document, std::string path, std::int32_t pageCount)
     : reader_(std::move(document)), path_(std::move(path)), pageCount_(pageCount), pool_(kSpareTexts) {}
 

@@ -6,7 +6,6 @@
 
 #include "platform/host/base/OwnedHandles.h"
 #include "platform/host/cabinet/CabinetHandles.h"
-#include "platform/host/script/JavaScriptCommand.h"
 #include "platform/sdk/HostError.h"
 
 namespace host {
@@ -183,15 +182,6 @@ void CommandRegistry::RemovePlugInCommands() {
         }
     }
     handles_->handlers.clear();
-}
-
-CommandRegistry& Commands() {
-    static CommandRegistry registry;
-    [[maybe_unused]] static const bool builtIn = [] {
-        registry.Register(std::string(kJavaScriptCommandName), std::make_shared<JavaScriptCommand>());
-        return true;
-    }();
-    return registry;
 }
 
 }  // namespace host

@@ -12,7 +12,8 @@
 
 #include "platform/host/cabinet/Cabinet.h"
 #include "platform/sdk/CommandCabinets.h"
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/CommandHandler.h"
+#include "platform/sdk/ProgressMonitor.h"
 
 namespace host {
 
@@ -81,7 +82,7 @@ private:
     std::unique_ptr<Handles> handles_;
 };
 
-// The host's registry, holding the built-in commands from its first use.
+// The current session's registry, which holds the built-in commands from the start.
 CommandRegistry& Commands();
 
 }  // namespace host

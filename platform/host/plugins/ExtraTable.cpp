@@ -246,12 +246,14 @@ std::size_t MemoryStreamGetData(sdk::Stream stream, const char** data) {
     return memory->data().size();
 }
 
+// A stream that holds no cabinet gives none: the plug-in decides what that means.
 sdk::Cabinet CabinetReadFromStream(sdk::Stream stream) {
-    std::optional<Cabinet> cabinet = ReadCabinetJson(ReadRemaining(StreamOf(stream)));
-    if (!cabinet.has_value()) {
+    const std::string text = ReadRemaining(StreamOf(stream));
+    try {
+        return AdoptCabinet(std::make_unique<Cabinet>(ReadCabinetJson(text)));
+    } catch (const Failure&) {
         return nullptr;
     }
-    return AdoptCabinet(std::make_unique<Cabinet>(std::move(*cabinet)));
 }
 
 void CabinetWriteToStream(sdk::Cabinet cabinet, sdk::Stream stream) {
@@ -260,11 +262,6 @@ void CabinetWriteToStream(sdk::Cabinet cabinet, sdk::Stream stream) {
 }
 
 }  // namespace
-
-OwnedHandles<Stream>& OpenStreams() {
-    static OwnedHandles<Stream> handles;
-    return handles;
-}
 
 sdk::Stream OpenStreamHandle(std::unique_ptr<Stream> stream) {
     return ToHandle(OpenStreams().Adopt(std::move(stream)));

@@ -151,9 +151,4 @@ std::string MenuBar::Describe() const {
     return text;
 }
 
-MenuBar& Menubar() {
-    static MenuBar menubar;
-    return menubar;
-}
-
 }  // namespace host

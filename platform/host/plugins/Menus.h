@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/base/OwnedHandles.h"
+#include "platform/sdk/HostTypes.h"
+
 namespace host {
 
 struct MenuNode;
@@ -69,4 +72,17 @@ private:
 
 MenuBar& Menubar();
 
+// The menus and items plug-ins hold as handles.
+OwnedHandles<sdk::MenuRecord>& MenuHandles();
+OwnedHandles<sdk::MenuItemRecord>& MenuItemHandles();
+
 }  // namespace host
+
+namespace sdk {
+struct MenuRecord {
+    std::shared_ptr<host::MenuNode> menu;
+};
+struct MenuItemRecord {
+    std::shared_ptr<host::MenuItemNode> item;
+};
+}  // namespace sdk

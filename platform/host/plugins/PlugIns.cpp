@@ -54,40 +54,40 @@ public:
     PlugInModule(const PlugInModule&) = delete;
     PlugInModule& operator=(const PlugInModule&) = delete;
 
-    // The handshake, then the module's start. The reason when it refused.
-    std::string Start(const sdk::CoreTable& core) {
+    // The handshake, then the module's start. Raises Failure, saying why,
+    // when it refused; started() then tells whether it must stay loaded.
+    void Start(const sdk::CoreTable& core) {
         auto* main = reinterpret_cast<sdk::PlugInMainProc>(::dlsym(library_.get(), sdk::kPlugInMainName));
         if (main == nullptr) {
-            return "not a plug-in (it has no PlugInMain)";
+            throw Failure("not a plug-in (it has no PlugInMain)");
         }
         std::uint32_t version = 0;
         sdk::SetupProc setup = nullptr;
         if (!Calls([&] { return main(sdk::kHandshakeVersion, &version, &setup); }) || setup == nullptr) {
-            return "PlugInMain failed";
+            throw Failure("PlugInMain failed");
         }
         if (version != sdk::kHandshakeVersion) {
-            return "it speaks another handshake version";
+            throw Failure("it speaks another handshake version");
         }
         sdk::HandshakeData data{version, &extension_, &core, nullptr};
         if (!Calls([&] { return setup(version, &data); }) || data.handshake == nullptr) {
-            return "it refused to load (the host lacks a table it needs)";
+            throw Failure("it refused to load (the host lacks a table it needs)");
         }
         registration_.size = sizeof registration_;
         if (!Calls([&] { return data.handshake(version, &registration_); })) {
-            return "the handshake failed";
+            throw Failure("the handshake failed");
         }
         for (auto step : {registration_.ExportTables, registration_.ImportReplaceAndRegister}) {
             if (step != nullptr && !Calls(step)) {
-                return "it failed to start";
+                throw Failure("it failed to start");
             }
         }
         // From here on the module may have registered commands and menus,
         // so it stays loaded and is unloaded at the end like the others.
         started_ = true;
         if (registration_.Initialize != nullptr && !Calls(registration_.Initialize)) {
-            return "it failed to initialise";
+            throw Failure("it failed to initialise");
         }
-        return std::string();
     }
 
     bool started() const { return started_; }
@@ -125,25 +125,33 @@ std::vector<std::string> PlugIns::LoadFolder(const fs::path& folder, const sdk::
     std::sort(files.begin(), files.end());
     std::vector<std::string> failures;
     for (const fs::path& file : files) {
-        if (std::string reason = Load(file, core); !reason.empty()) {
-            failures.push_back(file.string() + ": " + reason);
+        try {
+            Load(file, core);
+        } catch (const Failure& failure) {
+            failures.push_back(file.string() + ": " + failure.what());
         }
     }
     return failures;
 }
 
-std::string PlugIns::Load(const fs::path& file, const sdk::CoreTable& core) {
+void PlugIns::Load(const fs::path& file, const sdk::CoreTable& core) {
     ::dlerror();
     Library library(::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (library == nullptr) {
-        return LastLoaderError();
+        throw Failure(LastLoaderError());
     }
     auto module = std::make_unique<PlugInModule>(std::move(library), file.string());
-    std::string reason = module->Start(core);
-    if (module->started()) {
-        modules_.push_back(std::move(module));
+    try {
+        module->Start(core);
+    } catch (const Failure&) {
+        // A module that started may have registered commands and menus: it
+        // is unloaded at the end with the others.
+        if (module->started()) {
+            modules_.push_back(std::move(module));
+        }
+        throw;
     }
-    return reason;
+    modules_.push_back(std::move(module));
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/base/Failure.h"
 #include "platform/sdk/PlugIn.h"
 
 namespace host {
@@ -29,9 +30,11 @@ public:
     // Loads every module file (extension ".api") of the folder, in name
     // order, through core. Gives one line for each module that could not be
     // loaded, naming the file and the reason.
-    std::vector<std::string> LoadFolder(const std::filesystem::path& folder, const sdk::CoreTable& core);
-    // Loads one module file; the reason when it could not be loaded.
-    std::string Load(const std::filesystem::path& file, const sdk::CoreTable& core);
+    [[nodiscard]] std::vector<std::string> LoadFolder(const std::filesystem::path& folder,
+                                                      const sdk::CoreTable& core);
+    // Loads one module file; raises Failure, saying why, when it could not
+    // be loaded.
+    void Load(const std::filesystem::path& file, const sdk::CoreTable& core);
 
     std::size_t size() const { return modules_.size(); }
 

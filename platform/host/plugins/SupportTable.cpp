@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/host/base/FileHandles.h"
 #include "platform/host/base/Files.h"
 #include "platform/host/base/OwnedHandles.h"
 #include "platform/host/base/StreamHandles.h"
@@ -51,18 +52,9 @@ sdk::Fixed DoubleToFixed(double value) {
 
 // ---- Paths ----
 
-struct PathObject {
-    std::string path;
-};
-
-OwnedHandles<PathObject>& Paths() {
-    static OwnedHandles<PathObject> handles;
-    return handles;
-}
-
 const std::string& PathOf(sdk::Path handle) {
     auto* path = reinterpret_cast<PathObject*>(handle);
-    if (path == nullptr || !Paths().Contains(path)) {
+    if (path == nullptr || !OwnedPaths().Contains(path)) {
         Raise(sdk::kErrorBadHandle, "not a path");
     }
     return path->path;
@@ -74,7 +66,7 @@ sdk::Path NewPath(std::string path) {
         Raise(sdk::kErrorFileOpen, "not a usable path");
     }
     return reinterpret_cast<sdk::Path>(
-        Paths().Adopt(std::make_unique<PathObject>(PathObject{std::move(path)})));
+        OwnedPaths().Adopt(std::make_unique<PathObject>(PathObject{std::move(path)})));
 }
 
 sdk::Path PathFromText(const char* text) {
@@ -92,7 +84,7 @@ sdk::Path PathFromTextPath(const char16_t* text, std::size_t length) {
 }
 
 void PathRelease(sdk::Path path) {
-    Paths().Take(reinterpret_cast<PathObject*>(path));
+    OwnedPaths().Take(reinterpret_cast<PathObject*>(path));
 }
 
 sdk::ItemProperties PathGetItemProperties(sdk::Path path) {
@@ -105,19 +97,9 @@ void CreateFolderEntry(sdk::Path path, bool createParents) {
 
 // ---- Files ----
 
-// A file handle shares its file with the streams opened on it.
-struct FileObject {
-    std::shared_ptr<OpenFile> file;
-};
-
-OwnedHandles<FileObject>& Files() {
-    static OwnedHandles<FileObject> handles;
-    return handles;
-}
-
 FileObject& FileOf(sdk::File handle) {
     auto* file = reinterpret_cast<FileObject*>(handle);
-    if (file == nullptr || !Files().Contains(file)) {
+    if (file == nullptr || !OwnedFiles().Contains(file)) {
         Raise(sdk::kErrorBadHandle, "not an open file");
     }
     return *file;
@@ -137,16 +119,16 @@ sdk::File FileOpen(sdk::Path path, sdk::FileMode mode) {
             Raise(sdk::kErrorGeneral, "unknown file mode");
     }
     return reinterpret_cast<sdk::File>(
-        Files().Adopt(std::make_unique<FileObject>(FileObject{std::move(file)})));
+        OwnedFiles().Adopt(std::make_unique<FileObject>(FileObject{std::move(file)})));
 }
 
 void FileClose(sdk::File file) {
-    const std::unique_ptr<FileObject> closing = Files().Take(&FileOf(file));
+    const std::unique_ptr<FileObject> closing = OwnedFiles().Take(&FileOf(file));
     closing->file->Close();
 }
 
 void FileDiscard(sdk::File file) {
-    const std::unique_ptr<FileObject> closing = Files().Take(&FileOf(file));
+    const std::unique_ptr<FileObject> closing = OwnedFiles().Take(&FileOf(file));
     closing->file->Discard();
 }
 

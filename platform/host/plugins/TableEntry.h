@@ -1,10 +1,12 @@
 // Table entries raise only the host error: running out of memory (a huge
-// stream, say) must reach the plug-in's error frames like any other failure.
+// stream, say) or a host Failure must reach the plug-in's error frames like
+// any other failure.
 #pragma once
 
 #include <new>
 #include <stdexcept>
 
+#include "platform/host/base/Failure.h"
 #include "platform/sdk/HostError.h"
 
 namespace host {
@@ -12,7 +14,8 @@ namespace host {
 template <auto Function>
 struct TableEntry;
 
-// TableEntry<&F>::Call is F with memory exhaustion turned into sdk::HostError.
+// TableEntry<&F>::Call is F with memory exhaustion and Failure turned into
+// sdk::HostError.
 template <typename Result, typename... Arguments, Result (*Function)(Arguments...)>
 struct TableEntry<Function> {
     static Result Call(Arguments... arguments) {
@@ -22,6 +25,8 @@ struct TableEntry<Function> {
             throw sdk::HostError(sdk::kErrorOutOfMemory, "out of memory");
         } catch (const std::length_error&) {
             throw sdk::HostError(sdk::kErrorOutOfMemory, "out of memory");
+        } catch (const Failure& failure) {
+            throw sdk::HostError(sdk::kErrorGeneral, failure.what());
         }
     }
 };

@@ -16,12 +16,6 @@
 #include "platform/sdk/HostError.h"
 
 namespace sdk {
-struct MenuRecord {
-    std::shared_ptr<host::MenuNode> menu;
-};
-struct MenuItemRecord {
-    std::shared_ptr<host::MenuItemNode> item;
-};
 struct CursorRecord {
     std::int32_t id;
 };
@@ -45,16 +39,6 @@ bool AlertConfirm(const char* message) {
 }
 
 // ---- Menus ----
-
-OwnedHandles<sdk::MenuRecord>& MenuHandles() {
-    static OwnedHandles<sdk::MenuRecord> handles;
-    return handles;
-}
-
-OwnedHandles<sdk::MenuItemRecord>& MenuItemHandles() {
-    static OwnedHandles<sdk::MenuItemRecord> handles;
-    return handles;
-}
 
 std::string_view RequiredText(const char* text) {
     if (text == nullptr) {
@@ -306,16 +290,6 @@ const sdk::ViewTable& ViewTableInstance() {
         .GetStandardCursor = GetStandardCursor,
     };
     return table;
-}
-
-ViewerSettings& ViewerState() {
-    static ViewerSettings settings;
-    return settings;
-}
-
-ScriptSettings& ScriptState() {
-    static ScriptSettings settings;
-    return settings;
 }
 
 }  // namespace host

@@ -59,7 +59,8 @@ inline constexpr std::size_t kMaxChildReply = std::size_t{4} << 20;
 // locks at the fork: work must build every object it uses afresh (a new
 // MuPDF context, for one) and must not touch the parent's state. Raises
 // sdk::HostError when the child cannot be started.
-ChildOutcome RunIsolated(const IsolationLimits& limits, const std::function<void(const MessageSink&)>& work);
+[[nodiscard]] ChildOutcome RunIsolated(const IsolationLimits& limits,
+                                       const std::function<void(const MessageSink&)>& work);
 
 // A child process, killed and reaped when the object goes unless reaped before.
 class ChildProcess {

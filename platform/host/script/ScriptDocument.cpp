@@ -124,7 +124,7 @@ ScriptDocument::ScriptDocument(fz_context* ctx, std::string path)
     }
     if (failed) {
         pdf_drop_document(ctx_, document);
-        throw std::runtime_error("the document cannot be opened: " + std::string(fz_caught_message(ctx_)));
+        throw Failure("the document cannot be opened: " + std::string(fz_caught_message(ctx_)));
     }
     document_ = document;
     pageCount_ = pages;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/base/Failure.h"
+
 namespace host {
 
 // A fresh MuPDF context without locks: the child has one thread.
@@ -38,7 +40,7 @@ public:
     static bool IsInfoKey(std::string_view key);
     static const std::vector<const char*>& InfoKeys();
 
-    // Throws std::runtime_error when the file cannot be opened as a PDF.
+    // Raises Failure when the file cannot be opened as a PDF.
     ScriptDocument(fz_context* ctx, std::string path);
     ~ScriptDocument();
     ScriptDocument(const ScriptDocument&) = delete;

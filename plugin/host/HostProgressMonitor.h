@@ -1,11 +1,11 @@
-// What the processing driver reports its progress to, and asks whether the
-// user cancelled.
+// What a run reports its progress to, and asks whether the user cancelled;
+// the host's progress monitor behind it, when the host offers one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/sdk/HostTables.h"
+#include "platform/sdk/ProgressMonitor.h"
 
 namespace lintel {
 
@@ -46,6 +46,10 @@ public:
     // The host's monitor, asked for once (may be none).
     CHostProgressMonitor();
     explicit CHostProgressMonitor(const sdk::ProgressMonitor* monitor) : monitor_(monitor) {}
+
+    // Whether the host offered a monitor, so that showing progress may be
+    // worth its cost.
+    bool IsShown() const { return monitor_ != nullptr; }
 
     void BeginOperation() override;
     void EndOperation() override;

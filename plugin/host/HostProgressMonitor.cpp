@@ -1,4 +1,4 @@
-#include "plugin/processing/ProgressMonitor.h"
+#include "plugin/host/HostProgressMonitor.h"
 
 #include "plugin/host/HostServices.h"
 
