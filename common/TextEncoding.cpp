@@ -66,7 +66,8 @@ DecodedCharacter DecodeAt(std::string_view text, std::size_t position, EncodedSu
     std::size_t taken = 1;
     for (; taken < form.length && position + taken < text.size(); ++taken) {
         const auto next = static_cast<unsigned char>(text[position + taken]);
-        const bool fits = taken == 1 ? next >= form.secondLow && next <= form.secondHigh : IsContinuation(next);
+        const bool fits =
+            taken == 1 ? next >= form.secondLow && next <= form.secondHigh : IsContinuation(next);
         if (!fits) {
             break;
         }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/ReplacingFile.h"
 #include "plugin/base/FileHandle.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,10 @@ namespace {
 
 constexpr std::string_view kFirstLine = "lintel append journal 1";
 constexpr std::string_view kLastLine = "end";
+// The new version of a journal is written under its name plus this.
+constexpr char kFreshSuffix[] = ".new";
+// A journal names the user's files; nobody else needs to read it.
+constexpr mode_t kJournalMode = 0600;
 
 // Paths may hold any byte but NUL, line ends included; the journal keeps
 // them as hexadecimal digits so that each entry stays one line.
@@ -181,7 +186,7 @@ fs::path CAppendJournal::PathFor(const fs::path& report) {
 void CAppendJournal::Recover(const fs::path& report) {
     const fs::path path = PathFor(report);
     std::error_code error;
-    fs::remove(path.string() + ".new", error);
+    fs::remove(path.string() + kFreshSuffix, error);
     if (!fs::is_regular_file(fs::symlink_status(path, error))) {
         return;
     }
@@ -217,24 +222,17 @@ bool CAppendJournal::Describe(const fs::path& path, Entry& entry) {
 }
 
 int CAppendJournal::Record(const std::vector<Entry>& entries) {
-    // Written beside and renamed over, so that the journal is always whole.
-    const fs::path fresh = path_.string() + ".new";
-    CFileHandle file = CFileHandle::Open(fresh, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-    if (!file.IsValid()) {
-        return errno;
-    }
-    const std::string text = Serialise(entries);
-    int error = file.WriteAll(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    if (const int closed = file.Close(); error == 0) {
-        error = closed;
-    }
-    if (error == 0 && std::rename(fresh.c_str(), path_.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        std::error_code ignored;
-        fs::remove(fresh, ignored);
-        return error;
+    // Written beside and renamed over, so that the journal is always whole;
+    // Recover removes what a killed writer left under the name beside it.
+    // The journal guards against a killed run and is rewritten for every
+    // document, so it does not wait for the disk.
+    try {
+        common::ReplacingFile file =
+            common::ReplacingFile::Through(path_, path_.string() + kFreshSuffix, kJournalMode);
+        file.Write(Serialise(entries));
+        file.Commit(common::ReplacingFile::Durability::Visible);
+    } catch (const std::system_error& failure) {
+        return failure.code().value();
     }
     recorded_ = true;
     return 0;

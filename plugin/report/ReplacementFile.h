@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
+
+#include "common/ReplacingFile.h"
 
 namespace lintel {
 
@@ -14,31 +17,22 @@ public:
     // A new file in target's folder holding the first keptBytes bytes of
     // target (none when target does not exist), with target's permissions.
     // Nothing when the folder is missing, target is not a regular file, or
-    // the bytes cannot be copied. A symbolic link is followed, so the file
-    // it names is the one replaced.
+    // the bytes cannot be copied; errno then says why. A symbolic link is
+    // followed, so the file it names is the one replaced.
     static std::optional<CReplacementFile> Create(const std::filesystem::path& target,
                                                   std::uintmax_t keptBytes);
 
-    ~CReplacementFile();
-    CReplacementFile(CReplacementFile&& other) noexcept;
-    CReplacementFile& operator=(CReplacementFile&& other) noexcept;
-    CReplacementFile(const CReplacementFile&) = delete;
-    CReplacementFile& operator=(const CReplacementFile&) = delete;
-
     // Where the writer writes until Commit.
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return file_.TemporaryPath(); }
 
     // Moves the written file over target: the error number, 0 for success.
     // Afterwards, whatever the result, nothing is left to remove.
     [[nodiscard]] int Commit();
 
 private:
-    CReplacementFile(std::filesystem::path path, std::filesystem::path target)
-        : path_(std::move(path)), target_(std::move(target)) {}
-    void Remove() noexcept;
+    explicit CReplacementFile(common::ReplacingFile file) : file_(std::move(file)) {}
 
-    std::filesystem::path path_;
-    std::filesystem::path target_;
+    common::ReplacingFile file_;
 };
 
 }  // namespace lintel

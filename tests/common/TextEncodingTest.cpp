@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Utf8ToUtf16, HostTextRoundTripsEveryByteString) {
     const std::string bytes[] = {
-        "plain.pdf", "caf\xC3\xA9.pdf", "latin1-caf\xE9.pdf", "\xED\xA0\x80\xED\xB0\x80", "\xC0\x80",
-        "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xFF", "\xE2\x82",
+        "plain.pdf", "caf\xC3\xA9.pdf",  "latin1-caf\xE9.pdf", "\xED\xA0\x80\xED\xB0\x80",
+        "\xC0\x80",  "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xFF",   "\xE2\x82",
     };
     for (const std::string& original : bytes) {
         EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(original, kHostText)), original) << original;
@@ -78,7 +78,11 @@ TEST_P(Utf16ToUtf8Test, LoneSurrogatesAreReplacedAndEscapesAreBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf16ToUtf8Test,
     testing::Values(EncodeCase{"Pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
-                    EncodeCase{"LoneHighBeforeText", u"\xD800" u"a", "\xEF\xBF\xBD" "a"},
+                    EncodeCase{"LoneHighBeforeText",
+                               u"\xD800"
+                               u"a",
+                               "\xEF\xBF\xBD"
+                               "a"},
                     EncodeCase{"LoneHighAtEnd", u"a\xD800", "a\xEF\xBF\xBD"},
                     EncodeCase{"LoneLow", u"\xDC00", "\xEF\xBF\xBD"},
                     EncodeCase{"EscapedBytes", u"\xDC80\xDCFF", "\x80\xFF"},
@@ -117,8 +121,14 @@ TEST(AppendUtf8, EscapesBecomeBytesAndNonCharactersTheReplacement) {
         char32_t character;
         std::string_view utf8;
     } cases[] = {
-        {U'a', "a"},           {0xE9, "\xC3\xA9"},     {0x20AC, "\xE2\x82\xAC"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0xDC80, "\x80"},      {0xDCFF, "\xFF"},       {0xD800, "\xEF\xBF\xBD"}, {0xDC00, "\xEF\xBF\xBD"},
+        {U'a', "a"},
+        {0xE9, "\xC3\xA9"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xDC80, "\x80"},
+        {0xDCFF, "\xFF"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0xDC00, "\xEF\xBF\xBD"},
         {0x110000, "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {

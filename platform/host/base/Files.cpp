@@ -4,10 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -77,48 +74,6 @@ void MakeFolder(const std::string& path, mode_t mode) {
         return;
     }
     RaiseSystemError(error, "cannot create the folder", path);
-}
-
-// The folder a new file beside path goes into, with its final separator.
-std::string FolderPrefix(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Writing through a symbolic link replaces the file it leads to and keeps
-// the link; a dangling link is replaced itself.
-std::string ResolveLink(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-        return path;
-    }
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return path;
-    }
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
-}
-
-// Names that no other writer picks at the same moment; O_EXCL settles any
-// collision that remains.
-std::string TemporaryName() {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp =
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return ".lintel-" + std::to_string(::getpid()) + "-" + std::to_string(stamp % 1000000007ULL) + "-" +
-           std::to_string(counter++) + ".tmp";
-}
-
-// Makes the rename durable; a folder that cannot be synced loses nothing
-// the rename has not already made visible.
-void SyncFolder(const std::string& folder) {
-    const FileDescriptor descriptor(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (descriptor.is_open()) {
-        ::fsync(descriptor.get());
-    }
 }
 
 }  // namespace
@@ -203,65 +158,71 @@ void FileDescriptor::Write(std::string_view bytes) const {
 
 // ---- Replacement ----
 
-Replacement::Replacement(std::string target) : target_(ResolveLink(target)) {
-    RequireUsablePath(target_);
-    if (target_.back() == '/') {
-        Raise("a file name is missing", target_);
+namespace {
+
+// Writing through a symbolic link replaces the file it leads to and keeps
+// the link; a dangling link is replaced itself.
+std::string ReplacedFile(const std::string& target) {
+    RequireUsablePath(target);
+    const std::string resolved = lintel::common::FileBehindLink(target).string();
+    if (resolved.back() == '/') {
+        Raise("a file name is missing", resolved);
     }
-    const std::optional<struct stat> existing = StatusOf(target_);
-    if (existing.has_value()) {
+    if (const std::optional<struct stat> existing = StatusOf(resolved); existing.has_value()) {
         if (S_ISDIR(existing->st_mode)) {
-            Raise("a folder has the name", target_);
+            Raise("a folder has the name", resolved);
         }
         // Renaming needs only the folder's permission; a file its owner
         // protected against writing stays protected.
-        if (::access(target_.c_str(), W_OK) != 0) {
-            RaiseSystemError(errno, "cannot write", target_);
+        if (::access(resolved.c_str(), W_OK) != 0) {
+            RaiseSystemError(errno, "cannot write", resolved);
         }
     }
-    const std::string folder = FolderPrefix(target_);
-    for (int attempt = 0; !descriptor_.is_open(); ++attempt) {
-        temporary_ = folder + TemporaryName();
-        const int opened = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        const int error = errno;
-        descriptor_ = FileDescriptor(opened);
-        if (!descriptor_.is_open() && (error != EEXIST || attempt == 100)) {
-            temporary_.clear();
-            RaiseSystemError(error, "cannot create a file beside", target_);
-        }
-    }
-    if (existing.has_value()) {
-        ::fchmod(descriptor_.get(), existing->st_mode & 07777);
+    return resolved;
+}
+
+lintel::common::ReplacingFile ReplacingFileFor(const std::string& target) {
+    try {
+        return lintel::common::ReplacingFile::Beside(target);
+    } catch (const std::system_error& failure) {
+        RaiseSystemError(failure.code().value(), "cannot create a file beside", target);
     }
 }
 
-Replacement::~Replacement() {
-    Abandon();
+}  // namespace
+
+Replacement::Replacement(const std::string& target) : file_(ReplacingFileFor(ReplacedFile(target))) {}
+
+const std::string& Replacement::temporaryPath() const {
+    return file_.TemporaryPath().native();
+}
+
+std::size_t Replacement::Read(std::span<char> buffer) {
+    try {
+        return file_.Read(buffer);
+    } catch (const std::system_error& failure) {
+        RaiseSystemError(failure.code().value(), "cannot read", "the file");
+    }
+}
+
+void Replacement::Write(std::string_view bytes) {
+    try {
+        file_.Write(bytes);
+    } catch (const std::system_error& failure) {
+        RaiseSystemError(failure.code().value(), "cannot write", "the file");
+    }
 }
 
 void Replacement::Commit() {
-    int error = ::fsync(descriptor_.get()) == 0 ? 0 : errno;
-    const int closeError = descriptor_.Close();
-    if (error == 0) {
-        error = closeError;
+    try {
+        file_.Commit();
+    } catch (const std::system_error& failure) {
+        RaiseSystemError(failure.code().value(), "cannot save", file_.Target().string());
     }
-    if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        Abandon();
-        RaiseSystemError(error, "cannot save", target_);
-    }
-    temporary_.clear();
-    SyncFolder(FolderPrefix(target_));
 }
 
 void Replacement::Abandon() noexcept {
-    descriptor_.Close();
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    file_.Abandon();
 }
 
 // ---- OpenFile ----
@@ -294,24 +255,24 @@ std::shared_ptr<OpenFile> OpenFile::ForWriting(const std::string& path) {
     return std::shared_ptr<OpenFile>(new OpenFile(std::make_unique<Replacement>(path)));
 }
 
-const FileDescriptor& OpenFile::Descriptor() const {
+void OpenFile::RequireOpen() const {
     if (closed_) {
         throw sdk::HostError(sdk::kErrorBadHandle, "the file is closed");
     }
-    return writing_ ? writing_->descriptor() : reading_;
 }
 
 std::size_t OpenFile::Read(std::span<char> buffer) {
-    return Descriptor().Read(buffer);
+    RequireOpen();
+    return writing_ ? writing_->Read(buffer) : reading_.Read(buffer);
 }
 
 void OpenFile::Write(std::string_view bytes) {
-    const FileDescriptor& descriptor = Descriptor();
+    RequireOpen();
     if (!writing_) {
         throw sdk::HostError(sdk::kErrorGeneral, "the file is open for reading only");
     }
     try {
-        descriptor.Write(bytes);
+        writing_->Write(bytes);
     } catch (const sdk::HostError&) {
         spoiled_ = true;
         throw;

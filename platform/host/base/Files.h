@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/ReplacingFile.h"
 #include "platform/host/base/Streams.h"
 #include "platform/sdk/HostTypes.h"
 
@@ -66,23 +67,21 @@ class Replacement {
 public:
     // Raises when the target names a folder, is a file that may not be
     // written, or its folder does not let a file be created beside it.
-    explicit Replacement(std::string target);
-    ~Replacement();
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
+    explicit Replacement(const std::string& target);
 
-    const FileDescriptor& descriptor() const { return descriptor_; }
     // For writers that open the file by name, such as MuPDF's.
-    const std::string& temporaryPath() const { return temporary_; }
+    const std::string& temporaryPath() const;
+    // Whole-buffer operations at the file's one position; they raise on
+    // failure.
+    std::size_t Read(std::span<char> buffer);
+    void Write(std::string_view bytes);
     // Raises when the bytes cannot be made durable or the rename fails; the
     // temporary file is then removed.
     void Commit();
     void Abandon() noexcept;
 
 private:
-    std::string target_;
-    std::string temporary_;
-    FileDescriptor descriptor_;
+    lintel::common::ReplacingFile file_;
 };
 
 // A file opened by a plug-in: an existing file to read, or a new version of
@@ -104,7 +103,7 @@ private:
     explicit OpenFile(FileDescriptor reading) : reading_(std::move(reading)) {}
     explicit OpenFile(std::unique_ptr<Replacement> writing) : writing_(std::move(writing)) {}
 
-    const FileDescriptor& Descriptor() const;
+    void RequireOpen() const;
 
     FileDescriptor reading_;
     std::unique_ptr<Replacement> writing_;

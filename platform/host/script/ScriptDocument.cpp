@@ -1,18 +1,21 @@
 #include "platform/host/script/ScriptDocument.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
+
+#include "common/ReplacingFile.h"
 
 namespace host {
 namespace {
@@ -280,7 +283,6 @@ bool MayBeReplacedByPdf(const std::string& path) {
 
 bool ScriptDocument::SaveAs(const char* path) noexcept {
     std::string target;
-    std::string temporary;
     try {
         std::filesystem::path requested(path);
         if (requested.empty()) {
@@ -291,7 +293,6 @@ bool ScriptDocument::SaveAs(const char* path) noexcept {
             requested = std::filesystem::path(path_).parent_path() / requested;
         }
         target = requested.string();
-        temporary = target + ".saving-" + std::to_string(::getpid());
     } catch (...) {
         Fail("the path cannot be used");
         return false;
@@ -302,22 +303,34 @@ bool ScriptDocument::SaveAs(const char* path) noexcept {
         Fail("saveAs replaces only PDF files, and this is not one");
         return false;
     }
+    std::optional<lintel::common::ReplacingFile> replacement;
+    try {
+        replacement.emplace(lintel::common::ReplacingFile::Beside(target));
+    } catch (const std::system_error& failure) {
+        const std::string reason = "cannot create a file beside " + target + ": " + failure.code().message();
+        Fail(reason.c_str());
+        return false;
+    } catch (...) {
+        Fail("out of memory");
+        return false;
+    }
     bool failed = false;
+    const char* temporary = replacement->TemporaryPath().c_str();
     fz_try(ctx_) {
         pdf_write_options options = pdf_default_write_options;
-        pdf_save_document(ctx_, document_, temporary.c_str(), &options);
+        pdf_save_document(ctx_, document_, temporary, &options);
     }
     fz_catch(ctx_) {
         failed = true;
     }
     if (failed) {
         Fail(fz_caught_message(ctx_));
-        std::remove(temporary.c_str());
         return false;
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    try {
+        replacement->Commit();
+    } catch (...) {
         Fail("the saved file cannot take its name");
-        std::remove(temporary.c_str());
         return false;
     }
     return true;

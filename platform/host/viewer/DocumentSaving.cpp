@@ -13,7 +13,7 @@ namespace {
 
 // Copies the file the document was opened from; the increment MuPDF writes
 // after it counts its offsets from the length MuPDF read.
-void CopyOriginal(const PdfDocument& document, const FileDescriptor& out) {
+void CopyOriginal(const PdfDocument& document, Replacement& out) {
     const FileDescriptor in(::open(document.path().c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.is_open()) {
         throw sdk::HostError(sdk::kErrorFileOpen,
@@ -51,7 +51,7 @@ void SaveDocument(const PdfDocument& document, const std::string& target, SaveMe
     Replacement replacement(target);
     pdf_write_options options = pdf_default_write_options;
     if (method == SaveMethod::Incremental) {
-        CopyOriginal(document, replacement.descriptor());
+        CopyOriginal(document, replacement);
         options.do_incremental = 1;
     }
     const std::string& temporary = replacement.temporaryPath();
