@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/host/base/StreamHandles.h"
 #include "platform/host/cabinet/CabinetHandles.h"
@@ -49,6 +50,21 @@ ScriptSettings& ScriptState() {
 
 TextExtractionSettings& TextExtractionState() {
     return Session::Current().textExtraction;
+}
+
+OpenDocuments& ViewerDocuments() {
+    return Session::Current().documents;
+}
+
+ViewerWindow& CurrentViewerWindow() {
+    return *Session::Current().window;
+}
+
+ViewerWindowInstallation::ViewerWindowInstallation(ViewerWindow& window)
+    : previous_(std::exchange(Session::Current().window, &window)) {}
+
+ViewerWindowInstallation::~ViewerWindowInstallation() {
+    Session::Current().window = previous_;
 }
 
 OwnedHandles<sdk::MenuRecord>& MenuHandles() {

@@ -19,6 +19,8 @@
 #include "platform/host/pdf/PageTextSource.h"
 #include "platform/host/plugins/Commands.h"
 #include "platform/host/plugins/Menus.h"
+#include "platform/host/viewer/OpenDocuments.h"
+#include "platform/host/viewer/ViewerWindow.h"
 
 namespace host {
 
@@ -36,6 +38,16 @@ public:
     TextExtractionSettings textExtraction;
     MenuBar menuBar;
     CommandRegistry commands;
+    // The documents open in the viewer, one view each. The viewer services
+    // plug-ins call (ViewerDocuments()) and the main window work on this one
+    // set, so that a file a plug-in shows is the tab the user sees and a
+    // file is never open twice. Documents the batch path opens through the
+    // model table are not among them.
+    OpenDocuments documents;
+    // The window the viewer's services ask for choosers and show views in;
+    // the main window installs itself (ViewerWindowInstallation), otherwise
+    // it is windowless.
+    ViewerWindow* window = &windowless_;
     // Declared last so that they go first: a menu or command may still
     // point at a handle's object while it is being torn down, never after.
     OwnedHandles<sdk::MenuRecord> menus;
@@ -46,6 +58,7 @@ public:
     OwnedHandles<FileObject> files;
 
 private:
+    Windowless windowless_;
     Session* previous_;
 };
 

@@ -11,3 +11,4 @@
 #include "SupportTable.h"
 #include "VersionOnlyTables.h"
 #include "ViewTable.h"
+#include "ViewerTable.h"

@@ -1,5 +1,6 @@
 #include "plugin/engine/AcrobatPage.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "plugin/engine/PageGeometry.h"
@@ -75,6 +76,44 @@ std::optional<sdk::FixedRect> CAcrobatPage::UserToView(const sdk::FixedRect& use
         return std::nullopt;
     }
     return UserToViewRect(user, *CropBox(), Rotation());
+}
+
+bool CAcrobatPage::CreateAnnotation(const std::string& subtype, const CAnnotationLooks& looks,
+                                    const sdk::FixedRect& rect,
+                                    const std::vector<sdk::Fixed>& points) noexcept {
+    if (!page_) {
+        return false;
+    }
+    const sdk::AnnotationDescription description{
+        .subtype = subtype.c_str(),
+        .title = looks.title.c_str(),
+        .subject = looks.subject.c_str(),
+        .contents = looks.contents.c_str(),
+        .colour = {looks.colour.red, looks.colour.green, looks.colour.blue},
+        .borderWidth = looks.borderWidth,
+        .rect = rect,
+        .quadPoints = points.data(),
+        .quadPointCount = static_cast<std::int32_t>(points.size()),
+    };
+    return HostErrorFrame([&] { Host().viewer->PageAddAnnotation(page_.Get(), &description); });
+}
+
+bool CAcrobatPage::CreateHighlight(const std::string& subtype, const CRgbColour& colour,
+                                   const std::vector<sdk::Fixed>& points) noexcept {
+    constexpr std::size_t kQuadNumbers = 8;
+    if (points.size() != kQuadNumbers) {
+        return false;
+    }
+    sdk::FixedRect bounds{.left = points[0], .top = points[1], .right = points[0], .bottom = points[1]};
+    for (std::size_t at = 0; at < kQuadNumbers; at += 2) {
+        bounds.left = std::min(bounds.left, points[at]);
+        bounds.right = std::max(bounds.right, points[at]);
+        bounds.top = std::max(bounds.top, points[at + 1]);
+        bounds.bottom = std::min(bounds.bottom, points[at + 1]);
+    }
+    CAnnotationLooks looks;
+    looks.colour = colour;
+    return CreateAnnotation(subtype, looks, bounds, points);
 }
 
 std::optional<ContentCounts> CAcrobatPage::ContentStatistics() {

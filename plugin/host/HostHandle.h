@@ -10,7 +10,7 @@
 namespace lintel {
 
 template <typename Handle, auto Release>
-    requires std::is_nothrow_invocable_v<decltype(Release), Handle>
+requires std::is_nothrow_invocable_v<decltype(Release), Handle>
 class CHostHandle {
 public:
     CHostHandle() = default;

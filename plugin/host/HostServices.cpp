@@ -18,6 +18,7 @@ HostTables& ImportedTables() {
 constexpr std::uint32_t kSupportProbeVersion = sdk::MakeVersion(6, 0);
 constexpr std::uint32_t kSupportMinimumVersion = sdk::MakeVersion(8, 0);
 constexpr std::uint32_t kSupportFilesVersion = sdk::MakeVersion(8, 1);
+constexpr std::uint32_t kViewerVersion = sdk::MakeVersion(1, 0);
 
 template <typename Table>
 bool Import(const sdk::CoreTable& core, const Table*& table, std::uint32_t minimumVersion) {
@@ -46,7 +47,8 @@ bool ImportHostTables(const sdk::CoreTable& core) {
                           Import(core, tables.systemFont, v4) && Import(core, tables.pageContent, v6) &&
                           Import(core, tables.view, v6) && Import(core, tables.structureWrite, v6) &&
                           Import(core, tables.structureRead, v6) && Import(core, tables.window, v5) &&
-                          Import(core, tables.extra, v6) && Import(core, tables.metadata, v6);
+                          Import(core, tables.extra, v6) && Import(core, tables.metadata, v6) &&
+                          Import(core, tables.viewer, kViewerVersion);
     if (complete) {
         ImportedTables() = tables;
     }

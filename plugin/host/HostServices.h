@@ -22,6 +22,7 @@ struct HostTables {
     const sdk::PageContentTable* pageContent = nullptr;
     const sdk::ViewTable* view = nullptr;
     const sdk::ExtraTable* extra = nullptr;
+    const sdk::ViewerTable* viewer = nullptr;
     // Imported because the module needs the host to have them; not called.
     const sdk::EditWriteTable* editWrite = nullptr;
     const sdk::EditReadTable* editRead = nullptr;

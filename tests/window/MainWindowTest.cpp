@@ -19,6 +19,7 @@
 
 #include "platform/host/Session.h"
 #include "platform/host/base/Host.h"
+#include "platform/host/plugins/TableInstances.h"
 #include "platform/host/viewer/OpenDocuments.h"
 #include "platform/host/window/ApplicationProfile.h"
 #include "tests/fixtures/PdfBuilder.h"
@@ -93,8 +94,11 @@ protected:
     }
 
     void TypeInto(QWidget& box, const QString& text) {
+        // What was in the box is selected first, as a person would.
         if (auto* line = qobject_cast<QLineEdit*>(&box)) {
             line->selectAll();
+        } else if (auto* combo = qobject_cast<QComboBox*>(&box)) {
+            combo->lineEdit()->selectAll();
         }
         QTest::keyClicks(&box, text);
         QTest::keyClick(&box, Qt::Key_Return);
@@ -115,7 +119,8 @@ protected:
     fixtures::TempFolder folder_;
     host::testing::ScopedEnvironment environment_;
     fs::path book_;
-    host::OpenDocuments documents_;
+    // The session's, which the viewer's services work on too.
+    host::OpenDocuments& documents_ = host::ViewerDocuments();
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -158,16 +163,19 @@ TEST_F(MainWindowTest, ThePageBoxTakesLabelsAndNumbers) {
         QString typed;
         int page;  // -1: stays where it was
         QString shown;
+        // The bookmark marked as the part of the document shown.
+        QString part;
     } cases[] = {
-        {"ii", 1, "ii"},
+        {"ii", 1, "ii", "Preface"},
         // A label wins over the number it also is.
-        {"3", 4, "3"},
+        {"3", 4, "3", "Chapter 2"},
         // No page is labelled 6, but the sixth page is there.
-        {"6", 5, "4"},
-        {" 1 ", 2, "1"},
-        {"iv", -1, ""},
-        {"0", -1, ""},
-        {"7", -1, ""},
+        {"6", 5, "4", "Chapter 2"},
+        {" 2", 3, "2", "Section 1.1"},
+        {" 1 ", 2, "1", "Chapter 1"},
+        {"iv", -1, "", "Chapter 1"},
+        {"0", -1, "", "Chapter 1"},
+        {"7", -1, "", "Chapter 1"},
     };
     for (const auto& step : cases) {
         const int before = pane.view().currentPage();
@@ -177,6 +185,7 @@ TEST_F(MainWindowTest, ThePageBoxTakesLabelsAndNumbers) {
         EXPECT_EQ(PageTopOffset(pane, expected), 0) << step.typed.toStdString();
         EXPECT_EQ(Child<QLineEdit>("pageBox").text(), step.page >= 0 ? step.shown : pane.PageLabel(before))
             << step.typed.toStdString();
+        EXPECT_EQ(pane.bookmarks().currentIndex().data().toString(), step.part) << step.typed.toStdString();
     }
 }
 
@@ -189,10 +198,8 @@ TEST_F(MainWindowTest, ZoomsToPercentagesAndFits) {
         ZoomType type;
         double zoom;  // 0: what fits
     } cases[] = {
-        {"200%", ZoomType::Keep, 2},
-        {"50", ZoomType::Keep, 0.5},
-        {"Fit Width", ZoomType::FitWidth, 0},
-        {"Fit Page", ZoomType::FitPage, 0},
+        {"200%", ZoomType::Keep, 2},          {"50", ZoomType::Keep, 0.5},
+        {"Fit Width", ZoomType::FitWidth, 0}, {"Fit Page", ZoomType::FitPage, 0},
         {"5000%", ZoomType::FitPage, 0},
     };
     for (const auto& step : cases) {
@@ -270,12 +277,18 @@ TEST_F(MainWindowTest, DraggingSelectsTheWordsAndCtrlCCopiesThem) {
 struct PlugInItemState {
     host::OpenDocuments* documents = nullptr;
     int runs = 0;
+    // A file the procedure opens first, when not empty.
+    std::string open;
 };
 
-// What a plug-in's menu procedure does: it moves the active view.
+// What a plug-in's menu procedure does: it moves the active view, in a file
+// it opened itself with none of the window's services.
 void ShowThirdPage(void* data) {
     auto& state = *static_cast<PlugInItemState*>(data);
     ++state.runs;
+    if (!state.open.empty()) {
+        state.documents->Open(state.open);
+    }
     state.documents->active()->GoToPage(2);
 }
 
@@ -290,8 +303,11 @@ std::shared_ptr<host::MenuItemNode> PlugInItem(const std::string& title, const s
 }
 
 TEST_F(MainWindowTest, APlugInsMenuItemRunsItsProcedureAndTheWindowShowsWhatItDid) {
-    PlugInItemState state{&documents_};
-    host::Menubar().FindMenu("Extensions")->Insert(PlugInItem("Go to Chapter 1", "Test:GoToChapter", state), -1);
+    PlugInItemState state;
+    state.documents = &documents_;
+    host::Menubar()
+        .FindMenu("Extensions")
+        ->Insert(PlugInItem("Go to Chapter 1", "Test:GoToChapter", state), -1);
     DocumentPane& pane = OpenBook();
 
     auto& menu = Child<QMenu>("Extensions");
@@ -304,8 +320,10 @@ TEST_F(MainWindowTest, APlugInsMenuItemRunsItsProcedureAndTheWindowShowsWhatItDi
     EXPECT_EQ(Child<QLineEdit>("pageBox").text(), "1");
     EXPECT_EQ(PageTopOffset(pane, 2), 0);
 
-    // An item added once the window is up shows when its menu opens.
+    // An item added once the window is up shows when its menu opens; the
+    // file it opens gets a tab.
     host::Menubar().FindMenu("Extensions")->Insert(PlugInItem("Later", "Test:Later", state), -1);
+    state.open = folder_.Write("other.pdf", Book()).string();
     emit menu.aboutToShow();
     QAction* later = nullptr;
     for (QAction* candidate : menu.actions()) {
@@ -316,6 +334,48 @@ TEST_F(MainWindowTest, APlugInsMenuItemRunsItsProcedureAndTheWindowShowsWhatItDi
     ASSERT_NE(later, nullptr);
     later->trigger();
     EXPECT_EQ(state.runs, 2);
+    ASSERT_EQ(Window().tabs().count(), 2);
+    EXPECT_EQ(Window().tabs().tabText(Window().tabs().currentIndex()), "other.pdf");
+    EXPECT_EQ(Child<QLineEdit>("pageBox").text(), "1");
+    EXPECT_EQ(PageTopOffset(*Window().ActivePane(), 2), 0);
+}
+
+struct PathReleaser {
+    void operator()(sdk::Path path) const { host::SupportTableInstance().PathRelease(path); }
+};
+
+// What a plug-in does outside a menu item, as when the user picks a match
+// in its results: it opens a file in the viewer, or moves a view that is
+// not the one in front.
+TEST_F(MainWindowTest, AViewAPlugInOpensOrMovesComesUpDrawnAsItsModelIs) {
+    DocumentPane& first = OpenBook();
+    const sdk::ViewerTable& viewer = host::ViewerTableInstance();
+    const sdk::DocView firstView = viewer.GetActiveDocView();
+    const fs::path other = folder_.Write("other.pdf", Book());
+    const std::unique_ptr<sdk::PathRecord, PathReleaser> path(
+        host::SupportTableInstance().PathFromText(other.c_str()));
+
+    const sdk::DocView opened = viewer.OpenFileInViewer(path.get());
+    ASSERT_EQ(Window().tabs().count(), 2);
+    EXPECT_EQ(Window().tabs().tabText(1), "other.pdf");
+    EXPECT_EQ(Window().tabs().currentIndex(), 1);
+    const sdk::PageView openedPage = viewer.DocViewGetPageView(opened);
+    viewer.PageViewGoTo(openedPage, 4);
+    EXPECT_EQ(Child<QLineEdit>("pageBox").text(), "3");
+    EXPECT_EQ(PageTopOffset(*Window().ActivePane(), 4), 0);
+
+    // Changes inside an operation are drawn once it ends.
+    const sdk::PageView firstPage = viewer.DocViewGetPageView(firstView);
+    viewer.PageViewBeginOperation(firstPage);
+    viewer.PageViewGoTo(firstPage, 3);
+    viewer.DocViewSetPageMode(firstView, sdk::kPageModeWithBookmarks);
+    EXPECT_EQ(Window().tabs().currentIndex(), 1);
+    viewer.PageViewEndOperation(firstPage);
+    EXPECT_EQ(Window().ActivePane(), &first);
+    EXPECT_EQ(Child<QLineEdit>("pageBox").text(), "2");
+    EXPECT_EQ(PageTopOffset(first, 3), 0);
+    EXPECT_FALSE(first.bookmarks().isHidden());
+    EXPECT_GT(first.bookmarks().width(), 0);
 }
 
 TEST_F(MainWindowTest, AlertsAreMessageBoxesWhileTheWindowIsUp) {
@@ -407,12 +467,13 @@ TEST_F(MainWindowTest, ScreenshotOfADocumentWithAHighlightAndItsBookmarks) {
     highlight.subtype = "Highlight";
     highlight.colour = {1, 1, 0};
     highlight.rect = {left, top, right, bottom};
-    highlight.quadPoints = {quad.tl.x, quad.tl.y, quad.tr.x, quad.tr.y, quad.bl.x, quad.bl.y, quad.br.x, quad.br.y};
+    highlight.quadPoints = {quad.tl.x, quad.tl.y, quad.tr.x, quad.tr.y,
+                            quad.bl.x, quad.bl.y, quad.br.x, quad.br.y};
     pane.view().AddAnnotation(found.page, highlight);
     pane.view().GoToPage(found.page);
     pane.view().Zoom(ZoomType::Keep, 1.25);
-    pane.view().ScrollToDeviceBox(
-        host::UserBoxToDevice(pane.view().placement(), {left, bottom, right, top}), 120);
+    pane.view().ScrollToDeviceBox(host::UserBoxToDevice(pane.view().placement(), {left, bottom, right, top}),
+                                  120);
     Window().ShowModelChanges();
 
     // Drawn from the document with its change: the word's box is mostly

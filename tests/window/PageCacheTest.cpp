@@ -42,7 +42,8 @@ TEST(PageCacheTest, KeysDifferByEveryPart) {
         {1, 0, 0, 2000},  // another zoom
     };
     for (const PageKey& other : others) {
-        EXPECT_TRUE(cache.Find(other).isNull()) << other.document << " " << other.revision << " " << other.page;
+        EXPECT_TRUE(cache.Find(other).isNull())
+            << other.document << " " << other.revision << " " << other.page;
     }
 }
 

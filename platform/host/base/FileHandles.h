@@ -6,6 +6,7 @@
 
 #include "platform/host/base/Files.h"
 #include "platform/host/base/OwnedHandles.h"
+#include "platform/sdk/HostTypes.h"
 
 namespace host {
 
@@ -19,6 +20,9 @@ struct FileObject {
 };
 
 OwnedHandles<PathObject>& OwnedPaths();
+// The path a plug-in's path handle names; raises sdk::HostError with
+// kErrorBadHandle for a handle it does not hold.
+const std::string& PathOf(sdk::Path handle);
 OwnedHandles<FileObject>& OwnedFiles();
 
 }  // namespace host

@@ -37,6 +37,7 @@ const OfferedTable* FindTable(const char* name) {
         Offer(PageContentTableInstance()),
         Offer(ViewTableInstance()),
         Offer(ExtraTableInstance()),
+        Offer(ViewerTableInstance()),
         Offer(VersionOnly<sdk::EditWriteTable>(sdk::MakeVersion(6, 0))),
         Offer(VersionOnly<sdk::EditReadTable>(sdk::MakeVersion(6, 0))),
         Offer(VersionOnly<sdk::SystemFontTable>(sdk::MakeVersion(6, 0))),

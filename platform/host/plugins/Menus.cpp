@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/host/viewer/OpenDocuments.h"
+#include "platform/host/viewer/ViewerWindow.h"
+
 namespace host {
 namespace {
 
@@ -65,6 +68,23 @@ void DescribeMenu(const MenuNode& menu, int depth, std::vector<const MenuNode*>&
     }
 }
 
+// The host's own command "NewBookmark": an outline item for the active
+// view's selection, or an untitled one, at the page it shows.
+void NewBookmarkInActiveView(void* /*data*/) {
+    if (DocumentView* view = ViewerDocuments().active()) {
+        view->NewBookmark();
+        CurrentViewerWindow().ShowView(*view);
+    }
+}
+
+std::shared_ptr<MenuItemNode> CommandItem(std::string title, std::string name, void (*execute)(void*)) {
+    auto item = std::make_shared<MenuItemNode>();
+    item->title = std::move(title);
+    item->name = std::move(name);
+    item->execute = execute;
+    return item;
+}
+
 }  // namespace
 
 MenuNode::~MenuNode() {
@@ -95,8 +115,10 @@ void MenuBar::Reset() {
     help->Insert(
         SubmenuItem("About Plug-ins", "AboutExtensionsItem", NewMenu("About Plug-ins", "AboutExtensions")),
         -1);
-    menus_ = {NewMenu("File", "File"), NewMenu("Edit", "Edit"), NewMenu("View", "View"),
-              NewMenu("Plug-ins", "Extensions"), help};
+    auto edit = NewMenu("Edit", "Edit");
+    edit->Insert(CommandItem("New Bookmark", std::string(kNewBookmarkItem), NewBookmarkInActiveView), -1);
+    menus_ = {NewMenu("File", "File"), edit, NewMenu("View", "View"), NewMenu("Plug-ins", "Extensions"),
+              help};
 }
 
 std::shared_ptr<MenuNode> MenuBar::FindMenu(std::string_view name) const {

@@ -44,10 +44,14 @@ struct MenuNode {
     void Insert(const std::shared_ptr<MenuItemNode>& item, std::int32_t position);
 };
 
+// The host's own item adding an outline item to the active document.
+inline constexpr std::string_view kNewBookmarkItem = "NewBookmark";
+
 class MenuBar {
 public:
-    // The host's own menus: File, Edit, View, Extensions and Help, whose
-    // items open the submenus UsingExtensions and AboutExtensions.
+    // The host's own menus: File, Edit (with NewBookmark), View, Extensions
+    // and Help, whose items open the submenus UsingExtensions and
+    // AboutExtensions.
     MenuBar();
 
     const std::vector<std::shared_ptr<MenuNode>>& menus() const { return menus_; }

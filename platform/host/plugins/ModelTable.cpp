@@ -10,6 +10,7 @@
 #include "platform/host/pdf/WordFinder.h"
 #include "platform/host/pdf/WordList.h"
 #include "platform/host/plugins/TableInstances.h"
+#include "platform/host/viewer/OpenDocuments.h"
 
 namespace host {
 namespace {
@@ -53,6 +54,9 @@ sdk::Document DocOpen(const char* path, bool /*allowRepair*/) {
 }
 
 void DocClose(sdk::Document document) {
+    if (document != nullptr && ViewerDocuments().ViewShowing(document->get()) != nullptr) {
+        throw sdk::HostError(sdk::kErrorBadHandle, "the document is the viewer's, closed with its view");
+    }
     std::unique_ptr<sdk::DocumentRecord> closing(document);
 }
 

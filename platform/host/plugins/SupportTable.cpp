@@ -50,6 +50,8 @@ sdk::Fixed DoubleToFixed(double value) {
     return static_cast<sdk::Fixed>(scaled);
 }
 
+}  // namespace
+
 // ---- Paths ----
 
 const std::string& PathOf(sdk::Path handle) {
@@ -59,6 +61,8 @@ const std::string& PathOf(sdk::Path handle) {
     }
     return path->path;
 }
+
+namespace {
 
 // A byte 0 would end the path early at the system's door.
 sdk::Path NewPath(std::string path) {

@@ -11,5 +11,6 @@ const sdk::ModelTable& ModelTableInstance();
 const sdk::PageContentTable& PageContentTableInstance();
 const sdk::ViewTable& ViewTableInstance();
 const sdk::ExtraTable& ExtraTableInstance();
+const sdk::ViewerTable& ViewerTableInstance();
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "platform/host/viewer/DocumentView.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/host/viewer/DocumentSaving.h"
 
@@ -70,6 +71,14 @@ void DocumentView::ScrollToDeviceBox(const DeviceBox& box, double margin) {
 
 ViewPlacement DocumentView::placement() const {
     return {pageGeometry_, zoom_, scroll_};
+}
+
+bool DocumentView::EndOperation() {
+    if (operationDepth_ == 0) {
+        throw std::logic_error("a view operation ended that was not begun");
+    }
+    --operationDepth_;
+    return operationDepth_ == 0;
 }
 
 void DocumentView::SelectWordsInBox(std::int32_t pageIndex, const UserBox& box) {

@@ -66,6 +66,14 @@ public:
     // The current page as shown now: its geometry, the zoom and the scroll.
     ViewPlacement placement() const;
 
+    // A view operation groups changes that are shown together: the window
+    // draws the view once the outermost one ends. Ending one that was not
+    // begun raises std::logic_error.
+    void BeginOperation() { ++operationDepth_; }
+    // True when that ended the outermost operation.
+    bool EndOperation();
+    bool inOperation() const { return operationDepth_ > 0; }
+
     const TextSelection& selection() const { return selection_; }
     // Makes the words of the page inside box, in user space, the selection;
     // none inside clears it.
@@ -98,6 +106,7 @@ private:
     DevicePoint scroll_;
     TextSelection selection_;
     bool dirty_ = false;
+    std::int32_t operationDepth_ = 0;
     // Once MuPDF has written the document, an increment made from the file
     // as it was opened might lack what the first write held: later saves
     // write the whole document.

@@ -1,5 +1,6 @@
 #include "platform/host/viewer/OpenDocuments.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -32,6 +33,20 @@ DocumentView* OpenDocuments::Find(const std::string& path) {
     const std::string identity = IdentityOf(path);
     for (Entry& entry : views_) {
         if (entry.identity == identity) {
+            return &entry.view;
+        }
+    }
+    return nullptr;
+}
+
+bool OpenDocuments::Contains(const DocumentView& view) const {
+    return std::any_of(views_.begin(), views_.end(),
+                       [&](const Entry& entry) { return &entry.view == &view; });
+}
+
+DocumentView* OpenDocuments::ViewShowing(const pdf_document* document) {
+    for (Entry& entry : views_) {
+        if (entry.view.document().get() == document) {
             return &entry.view;
         }
     }

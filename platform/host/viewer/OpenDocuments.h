@@ -19,6 +19,10 @@ public:
     DocumentView& Open(const std::string& path);
     // The view of the file, or null when it is not open.
     DocumentView* Find(const std::string& path);
+    // Whether view is one of the views open here.
+    bool Contains(const DocumentView& view) const;
+    // The view whose document MuPDF holds as document, or null.
+    DocumentView* ViewShowing(const pdf_document* document);
     // The view brought up last, or null when nothing is open.
     DocumentView* active() const { return active_; }
     void Activate(DocumentView& view) { active_ = &view; }
@@ -38,5 +42,8 @@ private:
     std::list<Entry> views_;
     DocumentView* active_ = nullptr;
 };
+
+// The documents open in the current session's viewer (Session::documents).
+OpenDocuments& ViewerDocuments();
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/host/window/OutlineModel.h"
 #include "platform/sdk/HostError.h"
@@ -19,6 +20,43 @@ namespace {
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 32;
 constexpr double kZoomStep = 1.2;
+// The bookmarks panel's width when it first shows, in logical pixels.
+constexpr int kBookmarksWidth = 220;
+
+// Where an outline item leads: its page, then how far down it.
+struct OutlinePlace {
+    int page = -1;
+    double top = 0;
+    auto operator<=>(const OutlinePlace&) const = default;
+};
+
+OutlinePlace PlaceOf(const QModelIndex& item) {
+    return {item.data(kPageRole).toInt(), item.data(kTopRole).toDouble()};
+}
+
+// The last item, in the outline's order, of those leading to the place or
+// before it: the part of the document the place belongs to.
+QModelIndex ItemLeadingTo(const QStandardItemModel& outline, OutlinePlace place) {
+    QModelIndex found;
+    OutlinePlace foundPlace;
+    std::vector<QModelIndex> pending;
+    for (int row = outline.rowCount() - 1; row >= 0; --row) {
+        pending.push_back(outline.index(row, 0));
+    }
+    while (!pending.empty()) {
+        const QModelIndex item = pending.back();
+        pending.pop_back();
+        const OutlinePlace target = PlaceOf(item);
+        if (target.page >= 0 && target <= place && target >= foundPlace) {
+            found = item;
+            foundPlace = target;
+        }
+        for (int row = outline.rowCount(item) - 1; row >= 0; --row) {
+            pending.push_back(outline.index(row, 0, item));
+        }
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -44,6 +82,8 @@ DocumentPane::DocumentPane(DocumentView& view, PageCache& cache, QWidget* parent
     bookmarks_->setModel(&outline_);
     LoadOutline(view_.document(), outline_);
     connect(bookmarks_, &QTreeView::clicked, this, &DocumentPane::OnBookmarkClicked);
+    connect(bookmarks_, &QTreeView::activated, this, &DocumentPane::OnBookmarkClicked);
+    connect(this, &DocumentPane::CurrentPageChanged, this, &DocumentPane::MarkOutlinePart);
 
     scrollArea_->setObjectName("pages");
     scrollArea_->setWidget(strip_);
@@ -58,8 +98,8 @@ DocumentPane::DocumentPane(DocumentView& view, PageCache& cache, QWidget* parent
     connect(strip_, &PageStrip::RenderFailed, this, &DocumentPane::Problem);
 
     splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({220, 800});
-    bookmarks_->setVisible(view_.pageMode() == PageMode::WithBookmarks);
+    splitter_->setCollapsible(1, false);
+    ShowBookmarksPanel(view_.pageMode() == PageMode::WithBookmarks);
     Relayout();
 }
 
@@ -104,7 +144,18 @@ void DocumentPane::ZoomBy(int steps) {
 
 void DocumentPane::SetPageMode(PageMode mode) {
     view_.SetPageMode(mode);
-    bookmarks_->setVisible(mode == PageMode::WithBookmarks);
+    ShowBookmarksPanel(mode == PageMode::WithBookmarks);
+}
+
+void DocumentPane::ShowBookmarksPanel(bool shown) {
+    bookmarks_->setVisible(shown);
+    // The splitter gives a panel that was hidden, or dragged shut, no width
+    // when it shows again: it would be there without being seen.
+    const QList<int> sizes = splitter_->sizes();
+    if (shown && sizes.value(0) == 0) {
+        const int total = std::max(sizes.value(0) + sizes.value(1), splitter_->width());
+        splitter_->setSizes({kBookmarksWidth, std::max(kBookmarksWidth, total - kBookmarksWidth)});
+    }
 }
 
 bool DocumentPane::CopySelection() const {
@@ -124,7 +175,7 @@ void DocumentPane::SyncFromModel() {
         }
         LoadOutline(view_.document(), outline_);
     }
-    bookmarks_->setVisible(view_.pageMode() == PageMode::WithBookmarks);
+    ShowBookmarksPanel(view_.pageMode() == PageMode::WithBookmarks);
     Relayout();
 }
 
@@ -164,6 +215,9 @@ void DocumentPane::OnScrolled() {
     }
     view_.ScrollTo({double(left - rect.left()), double(top - rect.top())});
     strip_->RequestPages(top, top + scrollArea_->viewport()->height());
+    if (!pageChanged) {
+        MarkOutlinePart();
+    }
     if (pageChanged) {
         // A fitting zoom follows the page's size; pages of other sizes get
         // their own zoom only when the user asks for it again.
@@ -171,6 +225,19 @@ void DocumentPane::OnScrolled() {
             view_.Zoom(ZoomType::Keep, layout_.zoom());
         }
         emit CurrentPageChanged(page);
+    }
+}
+
+void DocumentPane::MarkOutlinePart() {
+    // A heading in the upper third of the view starts the part being read.
+    const double zoom = layout_.zoom();
+    const double top = (view_.scroll().y + scrollArea_->viewport()->height() / 3.0) / zoom;
+    const QModelIndex item = ItemLeadingTo(outline_, {view_.currentPage(), top});
+    // Of items leading to the same place, the one the user clicked stays marked.
+    const QModelIndex marked = bookmarks_->currentIndex();
+    if (item.isValid() && (!marked.isValid() || PlaceOf(marked) != PlaceOf(item))) {
+        bookmarks_->setCurrentIndex(item);
+        bookmarks_->scrollTo(item);
     }
 }
 
@@ -187,10 +254,9 @@ bool DocumentPane::eventFilter(QObject* watched, QEvent* event) {
         // The fitting zooms leave the gap around the page free.
         view_.SetViewportSize({double(std::max(1, size.width() - 2 * PageLayout::kGap)),
                                double(std::max(1, size.height() - 2 * PageLayout::kGap))});
-        if (std::abs(view_.zoom() - layout_.zoom()) > 1e-9 || layout_.size().width() < size.width() ||
-            view_.zoomType() != ZoomType::Keep) {
-            Relayout();
-        }
+        // Pages are centred in the viewport's width, and a strip left wider
+        // than a viewport that shrank would scroll sideways for nothing.
+        Relayout();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -60,10 +60,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowBookmarksPanel(bool shown);
     void Relayout();
     void ApplyScrollFromModel();
     void OnScrolled();
     void OnBookmarkClicked(const QModelIndex& index);
+    // Marks the outline item of the part of the document the view shows.
+    void MarkOutlinePart();
 
     DocumentView& view_;
     PageLayout layout_;

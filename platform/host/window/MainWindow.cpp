@@ -158,7 +158,11 @@ void MainWindow::MakeToolBar() {
     }
     zoomBox_->setMinimumContentsLength(9);
     bar->addWidget(zoomBox_);
+    // A zoom picked from the list; one typed is applied on Return, which
+    // an editable box that inserts nothing does not report as activated.
     connect(zoomBox_, &QComboBox::textActivated, this, &MainWindow::ApplyZoomText);
+    connect(zoomBox_->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { ApplyZoomText(zoomBox_->lineEdit()->text()); });
 }
 
 void MainWindow::RebuildMenus() {
@@ -177,20 +181,33 @@ bool MainWindow::OpenFile(const QString& path) {
         Warn(tr("%1 cannot be opened: %2").arg(absolute, QString::fromUtf8(error.what())));
         return false;
     }
-    for (int index = 0; index < tabs_->count(); ++index) {
-        if (&static_cast<DocumentPane*>(tabs_->widget(index))->view() == view) {
-            tabs_->setCurrentIndex(index);
-            return true;
-        }
+    if (DocumentPane* shown = PaneOf(*view)) {
+        tabs_->setCurrentWidget(shown);
+        return true;
     }
-    std::unique_ptr<DocumentPane> pane;
     try {
-        pane = std::make_unique<DocumentPane>(*view, cache_);
+        AddPane(*view);
     } catch (const sdk::HostError& error) {
         documents_.Close(*view);
         Warn(tr("%1 cannot be shown: %2").arg(absolute, QString::fromUtf8(error.what())));
         return false;
     }
+    RememberRecent(absolute);
+    return true;
+}
+
+DocumentPane* MainWindow::PaneOf(const DocumentView& view) const {
+    for (int index = 0; index < tabs_->count(); ++index) {
+        auto* pane = static_cast<DocumentPane*>(tabs_->widget(index));
+        if (&pane->view() == &view) {
+            return pane;
+        }
+    }
+    return nullptr;
+}
+
+DocumentPane& MainWindow::AddPane(DocumentView& view) {
+    auto pane = std::make_unique<DocumentPane>(view, cache_);
     DocumentPane* shown = pane.get();
     connect(shown, &DocumentPane::CurrentPageChanged, this, [this, shown] {
         if (shown == ActivePane()) {
@@ -202,12 +219,13 @@ bool MainWindow::OpenFile(const QString& path) {
             ShowZoomOf(shown);
         }
     });
-    connect(shown, &DocumentPane::Problem, this, [this](const QString& reason) { statusBar()->showMessage(reason, 8000); });
-    const int index = tabs_->addTab(pane.release(), QFileInfo(absolute).fileName());
-    tabs_->setTabToolTip(index, absolute);
+    connect(shown, &DocumentPane::Problem, this,
+            [this](const QString& reason) { statusBar()->showMessage(reason, 8000); });
+    const QString path = QString::fromStdString(view.path());
+    const int index = tabs_->addTab(pane.release(), QFileInfo(path).fileName());
+    tabs_->setTabToolTip(index, path);
     tabs_->setCurrentIndex(index);
-    RememberRecent(absolute);
-    return true;
+    return *shown;
 }
 
 DocumentPane* MainWindow::ActivePane() const {
@@ -218,14 +236,34 @@ void MainWindow::ShowModelChanges() {
     for (int index = 0; index < tabs_->count(); ++index) {
         static_cast<DocumentPane*>(tabs_->widget(index))->SyncFromModel();
     }
-    // A plug-in may have brought up another document.
+    // A plug-in may have opened or brought up another document.
     if (DocumentView* active = documents_.active()) {
-        for (int index = 0; index < tabs_->count(); ++index) {
-            if (&static_cast<DocumentPane*>(tabs_->widget(index))->view() == active) {
-                tabs_->setCurrentIndex(index);
-            }
+        if (DocumentPane* pane = PaneOf(*active)) {
+            tabs_->setCurrentWidget(pane);
+        } else {
+            ShowView(*active);
         }
     }
+    OnTabChanged(tabs_->currentIndex());
+}
+
+void MainWindow::ShowView(DocumentView& view) {
+    DocumentPane* pane = PaneOf(view);
+    if (pane == nullptr) {
+        try {
+            pane = &AddPane(view);
+        } catch (const sdk::HostError& error) {
+            statusBar()->showMessage(
+                tr("%1 cannot be shown: %2")
+                    .arg(QString::fromStdString(view.path()), QString::fromUtf8(error.what())),
+                8000);
+            return;
+        }
+        RememberRecent(QString::fromStdString(view.path()));
+    } else {
+        pane->SyncFromModel();
+    }
+    tabs_->setCurrentWidget(pane);
     OnTabChanged(tabs_->currentIndex());
 }
 
@@ -237,15 +275,15 @@ void MainWindow::ShowPageOf(DocumentPane* pane) {
 
 void MainWindow::ShowZoomOf(DocumentPane* pane) {
     switch (pane->view().zoomType()) {
-    case ZoomType::FitPage:
-        zoomBox_->setEditText(kFitPage);
-        break;
-    case ZoomType::FitWidth:
-        zoomBox_->setEditText(kFitWidth);
-        break;
-    case ZoomType::Keep:
-        zoomBox_->setEditText(PercentText(pane->view().zoom()));
-        break;
+        case ZoomType::FitPage:
+            zoomBox_->setEditText(kFitPage);
+            break;
+        case ZoomType::FitWidth:
+            zoomBox_->setEditText(kFitWidth);
+            break;
+        case ZoomType::Keep:
+            zoomBox_->setEditText(PercentText(pane->view().zoom()));
+            break;
     }
 }
 
@@ -301,7 +339,8 @@ bool MainWindow::CloseTab(int index) {
     if (pane->view().dirty()) {
         tabs_->setCurrentIndex(index);
         const auto answer = QMessageBox::question(
-            this, tr("Lintel"), tr("%1 has changes that are not saved. Save them?").arg(tabs_->tabText(index)),
+            this, tr("Lintel"),
+            tr("%1 has changes that are not saved. Save them?").arg(tabs_->tabText(index)),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Cancel) {
             return false;
@@ -324,8 +363,9 @@ bool MainWindow::CloseTab(int index) {
 }
 
 void MainWindow::ChooseAndOpen() {
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open"), profile_->value("Files/LastFolder").toString(),
-                                                            tr("PDF files (*.pdf *.PDF);;All files (*)"));
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, tr("Open"), profile_->value("Files/LastFolder").toString(),
+                                      tr("PDF files (*.pdf *.PDF);;All files (*)"));
     for (const QString& file : files) {
         profile_->setValue("Files/LastFolder", QFileInfo(file).absolutePath());
         OpenFile(file);
@@ -351,8 +391,8 @@ void MainWindow::SaveAs() {
     if (pane == nullptr) {
         return;
     }
-    const QString target = QFileDialog::getSaveFileName(this, tr("Save As"), QString::fromStdString(pane->view().path()),
-                                                        tr("PDF files (*.pdf)"));
+    const QString target = QFileDialog::getSaveFileName(
+        this, tr("Save As"), QString::fromStdString(pane->view().path()), tr("PDF files (*.pdf)"));
     if (target.isEmpty()) {
         return;
     }

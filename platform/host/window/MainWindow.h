@@ -1,6 +1,7 @@
 // The host's main window: the open documents in tabs, the menus of the
 // host's menu model with the window's own commands in them, the page
-// number and zoom boxes, and the host's alerts as message boxes.
+// number and zoom boxes, and the host's alerts as message boxes. While it
+// is up it is the viewer's window: views plug-ins open or change show in it.
 #pragma once
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include "platform/host/window/MenuBarBuilder.h"
 #include "platform/host/window/MessageBoxAlerts.h"
 #include "platform/host/window/PageCache.h"
+#include "platform/host/window/WindowServices.h"
 
 namespace host::window {
 
@@ -42,13 +44,22 @@ public:
     QStringList RecentFiles() const;
     const PageCache& pageCache() const { return cache_; }
 
-    // Draws every view as its model is now, after a plug-in's menu item.
+    // Draws every view as its model is now, after a plug-in's menu item; the
+    // active view gets a tab when it has none.
     void ShowModelChanges();
+    // Brings up the view's tab, made when it has none, drawn as its model
+    // is now.
+    void ShowView(DocumentView& view);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The tab showing view, or null.
+    DocumentPane* PaneOf(const DocumentView& view) const;
+    // A new tab for view, made the current one; raises sdk::HostError when
+    // the document's pages cannot be read.
+    DocumentPane& AddPane(DocumentView& view);
     void MakeActions();
     void MakeToolBar();
     void RebuildMenus();
@@ -70,6 +81,8 @@ private:
     std::unique_ptr<QSettings> profile_;
     MessageBoxAlerts alerts_;
     MenuBarBuilder menus_;
+    WindowServices services_{*this};
+    ViewerWindowInstallation installation_{services_};
     QTabWidget* tabs_;
     QLineEdit* pageBox_ = nullptr;
     QLabel* pageCount_ = nullptr;

@@ -32,6 +32,8 @@ public:
 
     // A null image when the page is not there; a hit counts as a use.
     QImage Find(const PageKey& key);
+    // Whether the page is there, without counting as a use.
+    bool Contains(const PageKey& key) const { return entries_.contains(key); }
     // Keeps the image, dropping the least recently used ones past the
     // limit; an image larger than the whole limit is not kept.
     void Insert(const PageKey& key, const QImage& image);

@@ -85,8 +85,9 @@ int PageLayout::PageAt(int y) const {
         return -1;
     }
     // The first page whose bottom, with the gap below it, lies past y.
-    const auto found = std::lower_bound(rects_.begin(), rects_.end(), y,
-                                        [](const QRect& rect, int line) { return rect.bottom() + kGap < line; });
+    const auto found = std::lower_bound(rects_.begin(), rects_.end(), y, [](const QRect& rect, int line) {
+        return rect.bottom() + kGap < line;
+    });
     return found == rects_.end() ? pageCount() - 1 : static_cast<int>(found - rects_.begin());
 }
 

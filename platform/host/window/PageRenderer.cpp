@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/host/pdf/MupdfContext.h"
 #include "platform/sdk/HostError.h"
@@ -11,9 +12,14 @@
 namespace host::window {
 namespace {
 
-// A page is never drawn into more pixels than this (about 160 MB of RGB),
-// however far it is zoomed: the zoom is lowered to fit.
-constexpr double kMaxPixels = 54e6;
+// A page is never drawn into more pixels than this (about 160 MB), however
+// far it is zoomed: the zoom is lowered to fit.
+constexpr double kMaxPixels = 40e6;
+
+// MuPDF draws straight into the image's pixels, in the byte order of Qt's
+// 32-bit format: blue, green, red, then the opaque alpha.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
+              "MuPDF's BGRA samples are QImage::Format_RGB32 on this byte order");
 
 struct PixmapDeleter {
     void operator()(fz_pixmap* pixmap) const noexcept { fz_drop_pixmap(Mupdf(), pixmap); }
@@ -34,7 +40,8 @@ MupdfPtr<pdf_document> OpenSnapshot(const QByteArray& bytes) {
         Guarded([&]() noexcept { return pdf_open_document_with_stream(Mupdf(), stream.get()); }));
 }
 
-QImage Render(pdf_document* document, int index, double scale) {
+// A null image when cookie was told to abort while the page was drawn.
+QImage Render(pdf_document* document, int index, double scale, fz_cookie& cookie) {
     const MupdfPtr<pdf_page> page = LoadPage(document, index);
     const fz_rect bounds = Guarded([&]() noexcept { return fz_bound_page(Mupdf(), &page->super); });
     const double pixels = (bounds.x1 - bounds.x0) * (bounds.y1 - bounds.y0) * scale * scale;
@@ -42,16 +49,29 @@ QImage Render(pdf_document* document, int index, double scale) {
         scale *= std::sqrt(kMaxPixels / pixels);
     }
     const auto s = static_cast<float>(scale);
-    // MuPDF draws the page's annotations with it, as their appearance streams show them.
-    const std::unique_ptr<fz_pixmap, PixmapDeleter> pixmap(Guarded([&]() noexcept {
-        return fz_new_pixmap_from_page(Mupdf(), &page->super, fz_scale(s, s), fz_device_rgb(Mupdf()), 0);
-    }));
+    const fz_matrix ctm = fz_scale(s, s);
+    const fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
+    QImage image(box.x1 - box.x0, box.y1 - box.y0, QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw std::bad_alloc();
+    }
     fz_context* ctx = Mupdf();
-    const QImage view(fz_pixmap_samples(ctx, pixmap.get()), fz_pixmap_width(ctx, pixmap.get()),
-                      fz_pixmap_height(ctx, pixmap.get()), static_cast<qsizetype>(fz_pixmap_stride(ctx, pixmap.get())),
-                      QImage::Format_RGB888);
-    // The pixmap goes with this thread's context; the copy owns its pixels.
-    return view.copy();
+    // The pixmap borrows the image's pixels: no copy between MuPDF and Qt.
+    const std::unique_ptr<fz_pixmap, PixmapDeleter> pixmap(Guarded([&]() noexcept {
+        return fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), box, nullptr, 1, image.bits());
+    }));
+    Guarded([&]() noexcept { fz_clear_pixmap_with_value(ctx, pixmap.get(), 0xff); });
+    const MupdfPtr<fz_device> device(
+        Guarded([&]() noexcept { return fz_new_draw_device(ctx, fz_identity, pixmap.get()); }));
+    // MuPDF draws the page's annotations with it, as their appearance streams show them.
+    Guarded([&]() noexcept {
+        fz_run_page(ctx, &page->super, device.get(), ctm, &cookie);
+        fz_close_device(ctx, device.get());
+    });
+    if (cookie.abort != 0) {
+        return {};
+    }
+    return image;
 }
 
 }  // namespace
@@ -70,7 +90,8 @@ std::shared_ptr<const QByteArray> SnapshotOf(const PdfDocument& document) {
     }
     unsigned char* data = nullptr;
     const size_t length = fz_buffer_storage(Mupdf(), buffer.get(), &data);
-    return std::make_shared<const QByteArray>(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+    return std::make_shared<const QByteArray>(reinterpret_cast<const char*>(data),
+                                              static_cast<qsizetype>(length));
 }
 
 PageRenderer::PageRenderer(std::string path, QObject* parent) : QThread(parent) {
@@ -81,6 +102,9 @@ PageRenderer::~PageRenderer() {
     {
         const QMutexLocker lock(&mutex_);
         stopping_ = true;
+        // MuPDF polls the flag while it draws; a page nobody will see is
+        // given up rather than finished.
+        cookie_.abort = 1;
         wake_.wakeAll();
     }
     wait();
@@ -129,7 +153,10 @@ void PageRenderer::run() {
                 opened = source;
                 open = true;
             }
-            emit Rendered(request.page, request.scale, opened.revision, Render(document.get(), request.page, request.scale));
+            const QImage image = Render(document.get(), request.page, request.scale, cookie_);
+            if (!image.isNull()) {
+                emit Rendered(request.page, request.scale, opened.revision, image);
+            }
         } catch (const sdk::HostError& error) {
             emit Failed(request.page, QString::fromUtf8(error.what()));
         } catch (const std::bad_alloc&) {

@@ -69,6 +69,9 @@ private:
     bool stopping_ = false;
     std::vector<RenderRequest> wanted_;
     Source source_;
+    // Read by MuPDF on the thread while it draws; only its abort flag is
+    // ever set, once, from outside.
+    fz_cookie cookie_{};
 };
 
 }  // namespace host::window

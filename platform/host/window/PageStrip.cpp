@@ -1,9 +1,9 @@
 #include "platform/host/window/PageStrip.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -31,7 +31,9 @@ PageStrip::PageStrip(DocumentView& view, PageLayout& layout, PageCache& cache, Q
     connect(&renderer_, &PageRenderer::Rendered, this, &PageStrip::OnRendered, Qt::QueuedConnection);
     connect(
         &renderer_, &PageRenderer::Failed, this,
-        [this](int page, const QString& reason) { emit RenderFailed(tr("Page %1: %2").arg(page + 1).arg(reason)); },
+        [this](int page, const QString& reason) {
+            emit RenderFailed(tr("Page %1: %2").arg(page + 1).arg(reason));
+        },
         Qt::QueuedConnection);
     renderer_.start(QThread::LowPriority);
 }
@@ -51,7 +53,16 @@ PageKey PageStrip::KeyOf(int page) const {
 }
 
 void PageStrip::RequestPages(int top, int bottom) {
-    const std::vector<int> visible = layout_.PagesBetween(top, bottom);
+    band_ = {top, bottom};
+    if (!requestPending_) {
+        requestPending_ = true;
+        QMetaObject::invokeMethod(this, &PageStrip::SendRequests, Qt::QueuedConnection);
+    }
+}
+
+void PageStrip::SendRequests() {
+    requestPending_ = false;
+    const std::vector<int> visible = layout_.PagesBetween(band_.first, band_.second);
     if (visible.empty()) {
         return;
     }
@@ -119,8 +130,9 @@ void PageStrip::PaintSelection(QPainter& painter, int page) const {
         if (word.page != page) {
             continue;
         }
-        path.addPolygon(QPolygonF({ToStrip(placement, rect, word.quad.tl), ToStrip(placement, rect, word.quad.tr),
-                                   ToStrip(placement, rect, word.quad.br), ToStrip(placement, rect, word.quad.bl)}));
+        path.addPolygon(
+            QPolygonF({ToStrip(placement, rect, word.quad.tl), ToStrip(placement, rect, word.quad.tr),
+                       ToStrip(placement, rect, word.quad.br), ToStrip(placement, rect, word.quad.bl)}));
         path.closeSubpath();
     }
     painter.fillPath(path, kSelection);
@@ -161,8 +173,9 @@ void PageStrip::SelectInDrag(QPoint end) {
         view_.ClearSelection();
     } else {
         const ViewPlacement placement = layout_.PlacementOf(dragPage_);
-        const UserBox box = DeviceBoxToUser(
-            placement, {double(onPage.left()), double(onPage.top()), double(onPage.right() + 1), double(onPage.bottom() + 1)});
+        const UserBox box =
+            DeviceBoxToUser(placement, {double(onPage.left()), double(onPage.top()),
+                                        double(onPage.right() + 1), double(onPage.bottom() + 1)});
         try {
             view_.SelectWordsInBox(dragPage_, box);
         } catch (const sdk::HostError& error) {

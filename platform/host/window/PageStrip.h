@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/host/viewer/DocumentView.h"
 #include "platform/host/window/PageCache.h"
@@ -26,8 +27,12 @@ public:
     // Pages drawn from now on show the document as it is in memory.
     void DocumentChanged();
     // Asks for the pages in the strip's band from top to bottom, and one
-    // page either side of it, at the screen's resolution.
+    // page either side of it, at the screen's resolution. The asking waits
+    // for the events at hand, so that a burst of layouts (opening, zooming,
+    // resizing) asks once, for the band and zoom it ends with.
     void RequestPages(int top, int bottom);
+    // Whether the page is rendered at the zoom shown now, ready to draw.
+    bool HasImageOf(int page) const { return cache_.Contains(KeyOf(page)); }
     // The drag rectangle as the selection was last made from it, in strip coordinates.
     std::optional<QRect> dragRect() const { return drag_; }
 
@@ -45,6 +50,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void SendRequests();
     void OnRendered(int page, double scale, quint64 revision, const QImage& image);
     double DeviceScale() const;
     PageKey KeyOf(int page) const;
@@ -56,6 +62,8 @@ private:
     PageCache& cache_;
     PageRenderer renderer_;
     std::uint64_t revision_ = 0;
+    std::pair<int, int> band_;
+    bool requestPending_ = false;
     QPoint dragStart_;
     int dragPage_ = -1;
     std::optional<QRect> drag_;

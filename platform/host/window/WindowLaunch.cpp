@@ -25,15 +25,17 @@ bool DisplayAvailable() {
 int RunMainWindow(int& argc, char** argv, const std::vector<std::string>& files) {
     // Qt would abort without a display; say what to do instead.
     if (!DisplayAvailable()) {
-        std::fputs("lintel: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                   "lintel batch works without one\n",
-                   stderr);
+        std::fputs(
+            "lintel: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "lintel batch works without one\n",
+            stderr);
         return 1;
     }
     const QApplication application(argc, argv);
     QApplication::setApplicationName("Lintel");
-    OpenDocuments documents;
-    MainWindow window(documents);
+    // The documents plug-ins reach through the viewer's services are the
+    // ones in the tabs.
+    MainWindow window(ViewerDocuments());
     window.show();
     for (const std::string& file : files) {
         window.OpenFile(QString::fromStdString(file));

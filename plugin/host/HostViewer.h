@@ -1,0 +1,54 @@
+// The host's viewer as the plug-in uses it: documents opened in its window,
+// their views and text selection, menu items run by name, the folder
+// chooser and the window dialogs take as their parent. Document views are
+// the host's and are never released. Every operation may raise
+// sdk::HostError; callers run call sequences inside a HostErrorFrame.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sdk/ViewerTable.h"
+#include "plugin/host/HostFiles.h"
+
+namespace lintel {
+
+// Brings up the view of the file at path, opening it in the viewer when it
+// is not open yet.
+sdk::DocView HostOpenFileInViewer(const CHostPath& path);
+// The view brought up last, or null when no document is open.
+sdk::DocView HostActiveDocView();
+
+// Whether the view's current selection is text.
+bool HostSelectionIsText(sdk::DocView view);
+// The quads of the view's selection in the host's order.
+std::vector<sdk::PageQuad> HostSelectionQuads(sdk::DocView view);
+
+// Runs the item of that name in the host's menu bar as if the user chose
+// it; false when the menu bar has no such item.
+bool HostExecuteMenuItem(const std::string& name);
+
+// The folder the user chose, or none when they cancelled or nobody could be
+// asked.
+std::optional<std::string> HostChooseFolder(const std::string& title, const std::string& start);
+bool HostModalWindowIsOpen();
+// The window the plug-in's dialogs take as their parent; null without one.
+void* HostParentWindow();
+
+// One view operation of a page view: begun when made, ended when it goes,
+// so that the changes between are shown together even when a host call
+// between raised.
+class CPageViewOperation {
+public:
+    explicit CPageViewOperation(sdk::PageView view);
+    ~CPageViewOperation();
+    CPageViewOperation(const CPageViewOperation&) = delete;
+    CPageViewOperation& operator=(const CPageViewOperation&) = delete;
+
+private:
+    sdk::PageView view_;
+};
+
+}  // namespace lintel
