@@ -138,7 +138,8 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
                 if (!rule.Pattern.IsCompiled()) {
                     continue;
                 }
-                CMatchContext context{.rule = rule, .ruleIndex = ruleIndex, .path = path};
+                CMatchContext context{
+                    .rule = rule, .ruleIndex = ruleIndex, .path = path, .searcher = &searcher};
                 MatchPage(searcher, subject, rule.Pattern.Expression(), consumer, areas, context);
                 if (context.limitReached) {
                     problems.MatchLimitReached(rule, page);

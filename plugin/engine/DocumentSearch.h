@@ -23,6 +23,9 @@ struct CMatchContext {
     // The rule's place in the list being searched.
     std::size_t ruleIndex = 0;
     const std::u16string& path;
+    // The page text's searcher, for a consumer that shows more of the page
+    // than the match (its lines, say); null outside SearchDocument.
+    const CTextSearcher* searcher = nullptr;
     // Set by MatchPage when the matcher gave up on a resource limit: the rest
     // of the page was not searched for the rule.
     bool limitReached = false;

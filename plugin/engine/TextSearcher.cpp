@@ -69,6 +69,7 @@ void CTextSearcher::Close() {
 void CTextSearcher::ClearText() {
     pageText_.clear();
     charIndex_.clear();
+    lineStarts_.assign(1, 0);
 }
 
 bool CTextSearcher::BuildPageText(std::int32_t pageIndex) {
@@ -151,6 +152,7 @@ void CTextSearcher::AppendWord(sdk::Word word) {
         } else if (!spaceFollows) {
             AppendSeparator(u' ');
         }
+        lineStarts_.push_back(static_cast<std::int32_t>(pageText_.size()));
     }
 }
 

@@ -95,6 +95,10 @@ public:
     const CAcrobatPage& Page() const { return page_; }
     const std::u16string& PageText() const { return pageText_; }
     const std::vector<CWordCharIndex>& CharIndex() const { return charIndex_; }
+    // Where each line of the page begins in the page text, in order, from 0;
+    // a line ends with the separator before the next one begins, whether a
+    // line end reads as a line feed or a space.
+    const std::vector<std::int32_t>& LineStarts() const { return lineStarts_; }
 
 private:
     void Append(char16_t unit, const CWordCharIndex& entry);
@@ -107,6 +111,7 @@ private:
     CAcrobatPage page_;
     std::u16string pageText_;
     std::vector<CWordCharIndex> charIndex_;
+    std::vector<std::int32_t> lineStarts_{0};
     std::optional<CPageFailure> pageFailure_;
 };
 

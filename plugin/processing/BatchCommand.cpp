@@ -13,9 +13,11 @@
 #include "plugin/model/SearchSettings.h"
 #include "plugin/model/SettingsCheck.h"
 #include "plugin/processing/LintelApp.h"
+#include "plugin/processing/PrintMatchesCommand.h"
 #include "plugin/processing/ProcessingDriver.h"
 #include "plugin/processing/ProcessingLog.h"
 #include "plugin/processing/RunChecks.h"
+#include "plugin/processing/SearchFilesCommand.h"
 #include "plugin/processing/TermsSettings.h"
 #include "plugin/report/HtmlReport.h"
 
@@ -120,6 +122,10 @@ void PublishOutcome(sdk::Command command, const CDocumentOutcome& outcome) {
             errors.Ref().PutHostText(std::to_string(index).c_str(), outcome.errors[index]);
         }
         results.Ref().PutCabinet(sdk::results::kErrors, std::move(errors));
+        if (outcome.documents.has_value()) {
+            results.Ref().PutInteger(sdk::results::kDocuments, *outcome.documents);
+            results.Ref().PutInteger(sdk::results::kDocumentsWithErrors, outcome.documentsWithErrors);
+        }
         HostCommandPutCabinet(command, kCommandResults, std::move(results));
     });
 }
@@ -148,7 +154,21 @@ void WriteRunReport(const CSearchSettings& settings, const CCabinetRef& runState
     }
 }
 
-// The per-document step both commands share once their block is ready.
+// Each problem goes to the command's error-report procedure, where the host
+// shows it; a host without one learns only that the parameters were refused.
+void TellRefusal(sdk::Command command, const std::vector<std::string>& problems) {
+    const sdk::CommandReportProc report =
+        HostTry([&] { return HostCommandReportProc(command); }).value_or(nullptr);
+    if (report == nullptr) {
+        return;
+    }
+    for (const std::string& problem : problems) {
+        report(command, kErrorSeverity, 0, problem.c_str());
+    }
+}
+
+}  // namespace
+
 CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document document, bool writeReport,
                                      const CCabinetRef& runState) {
     if (settings.EnableLogging) {
@@ -166,19 +186,6 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
     return outcome;
 }
 
-// Each problem goes to the command's error-report procedure, where the host
-// shows it; a host without one learns only that the parameters were refused.
-void TellRefusal(sdk::Command command, const std::vector<std::string>& problems) {
-    const sdk::CommandReportProc report =
-        HostTry([&] { return HostCommandReportProc(command); }).value_or(nullptr);
-    if (report == nullptr) {
-        return;
-    }
-    for (const std::string& problem : problems) {
-        report(command, kErrorSeverity, 0, problem.c_str());
-    }
-}
-
 // Problems of the stored settings first: a block read past them would check
 // what the user did not write.
 std::vector<std::string> ProblemsOfParams(const CCabinetRef& params, CSearchSettings& settings) {
@@ -188,8 +195,6 @@ std::vector<std::string> ProblemsOfParams(const CCabinetRef& params, CSearchSett
     }
     return problems;
 }
-
-}  // namespace
 
 void CHostMemoryRelease::operator()(void* block) const noexcept {
     if (block != nullptr && Host().core != nullptr) {
@@ -335,7 +340,50 @@ sdk::CommandStatus CBatchCommand::ShowDialog(sdk::Command command) {
         .value_or(sdk::CommandStatus::Error);
 }
 
+std::optional<CDocumentOutcome> CBatchCommand::ProcessInputsWithParams(const std::vector<std::string>&,
+                                                                       const CCabinetRef&) {
+    return std::nullopt;
+}
+
+// A command given its inputs in place of a document runs over them all at once.
+sdk::CommandStatus CBatchCommand::WorkOnInputs(sdk::Command command, const CCabinetRef& inputs) {
+    const std::optional<CCabinetRef> params =
+        HostTry([&] { return HostCommandCabinet(command, kCommandParams, false); });
+    std::vector<std::string> files;
+    HostErrorFrame([&] {
+        for (std::int32_t index = 0; index < inputs.NumKeys(); ++index) {
+            const std::string key = inputs.KeyAt(index);
+            files.push_back(inputs.GetHostText(key.c_str()));
+        }
+    });
+    if (!params) {
+        return sdk::CommandStatus::Error;
+    }
+    std::optional<CDocumentOutcome> outcome;
+    try {
+        outcome = ProcessInputsWithParams(files, *params);
+    } catch (const sdk::HostError& error) {
+        const sdk::CommandReportProc report =
+            HostTry([&] { return HostCommandReportProc(command); }).value_or(nullptr);
+        if (report != nullptr) {
+            report(command, kErrorSeverity, error.code(), error.what());
+        }
+        return sdk::CommandStatus::Error;
+    }
+    if (!outcome) {
+        return sdk::CommandStatus::Error;
+    }
+    PublishOutcome(command, *outcome);
+    return sdk::CommandStatus::Done;
+}
+
 sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
+    if (const std::optional<CCabinetRef> inputs =
+            HostTry([&] { return HostCommandCabinet(command, sdk::kInputsCabinet, false); });
+        inputs && *inputs &&
+        HostTry([&] { return HostCommandDocument(command); }).value_or(nullptr) == nullptr) {
+        return WorkOnInputs(command, *inputs);
+    }
     struct WorkInputs {
         CCabinetRef params;
         sdk::Document document;
@@ -363,6 +411,9 @@ sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
         }
     });
 
+    TakeConfig(HostTry([&] {
+                   return HostCommandCabinet(command, sdk::kConfigCabinet, false);
+               }).value_or(CCabinetRef()));
     CDocumentOutcome outcome;
     try {
         outcome = ProcessDocumentWithParams(inputs->document, inputs->params, inputs->monitor, state);
@@ -486,6 +537,8 @@ bool RegisterBatchCommands() {
     return HostErrorFrame([] {
         SearchAndCopyCommand().Register();
         SearchPDFCommand().Register();
+        SearchFilesCommand().Register();
+        PrintMatchesCommand().Register();
     });
 }
 

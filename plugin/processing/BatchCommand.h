@@ -14,6 +14,7 @@
 #include "platform/sdk/CommandHandler.h"
 #include "platform/sdk/ProgressMonitor.h"
 #include "plugin/host/HostCabinet.h"
+#include "plugin/model/SearchSettings.h"
 
 namespace lintel {
 
@@ -24,6 +25,10 @@ struct CDocumentOutcome {
     std::string reportPath;
     bool reportFailed = false;
     std::vector<std::string> errors;
+    // Set by a run over a command's inputs: the documents searched and the
+    // inputs that went wrong.
+    std::optional<std::int32_t> documents;
+    std::int32_t documentsWithErrors = 0;
 };
 
 // Frees a block of host memory.
@@ -73,12 +78,21 @@ public:
     virtual CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
                                                        const sdk::ProgressMonitor* monitor,
                                                        const CCabinetRef& runState) = 0;
+    // The host's "Config" cabinet of the command, handed over before each
+    // document (null when there is none); valid until the work is done.
+    virtual void TakeConfig(const CCabinetRef& /*config*/) {}
+    // Processes every file of inputs in one run with the settings of params,
+    // when the host gives the command its inputs in place of a document.
+    // Nothing for a command that works one document at a time.
+    virtual std::optional<CDocumentOutcome> ProcessInputsWithParams(const std::vector<std::string>& inputs,
+                                                                    const CCabinetRef& params);
 
     // The command whose handler record that is; null for any other.
     static CBatchCommand* ForHandler(const sdk::CommandHandler* handler);
 
 private:
     void FillHandler();
+    sdk::CommandStatus WorkOnInputs(sdk::Command command, const CCabinetRef& inputs);
 
     bool canDescribeParams_ = true;
     bool canBatch_ = true;
@@ -117,8 +131,16 @@ public:
 CBatchCommandSearchAndCopy& SearchAndCopyCommand();
 CBatchCommandSearchPDF& SearchPDFCommand();
 
-// Registers both with the host; false when the host refused one.
+// Registers every batch command with the host; false when the host refused one.
 bool RegisterBatchCommands();
+
+// The per-document step of the commands that run rules: searches the open
+// document, applies the rule actions and, when writeReport, writes the
+// section for the document to the run's report (runState, as above).
+CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document document, bool writeReport,
+                                     const CCabinetRef& runState);
+// Problems of the stored settings (read into settings when there are none).
+std::vector<std::string> ProblemsOfParams(const CCabinetRef& params, CSearchSettings& settings);
 
 // Names of the cabinets and keys the commands use.
 inline constexpr const char* kCommandParams = sdk::kParamsCabinet;

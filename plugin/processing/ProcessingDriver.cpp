@@ -1,13 +1,10 @@
 #include "plugin/processing/ProcessingDriver.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
-#include <utility>
 
+#include "common/FolderWalk.h"
 #include "plugin/base/FilePaths.h"
 #include "plugin/base/TextUtilities.h"
 #include "plugin/base/Utf8Codec.h"
@@ -32,56 +29,38 @@ bool IsFolder(const std::string& path) {
     return folder;
 }
 
-bool IsHidden(const std::string& name) {
-    return name.starts_with(".");
-}
-
-// A folder's identity on its file system, so that a link back to a folder
-// already scanned is recognised.
-std::pair<dev_t, ino_t> FolderIdentity(const std::string& folder) {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) {
-        return {0, 0};
-    }
-    return {status.st_dev, status.st_ino};
-}
-
-class CFolderScan {
+// Lists the files of each folder the walk enters whose names end in the
+// extension, and names the folders below it the host calls folders.
+class CFolderScan final : public common::FolderWalk::Visitor {
 public:
-    CFolderScan(std::string extension, std::vector<std::string>& files, bool recursive)
+    CFolderScan(const std::string& extension, std::vector<std::string>& files, bool recursive)
         : suffix_(std::string(1, '.').append(AsciiLower(extension))),
           files_(files),
           listed_(files.begin(), files.end()),
           recursive_(recursive) {}
 
-    void Scan(const std::string& folder) {
-        if (!IsFolder(folder) || !visited_.insert(FolderIdentity(folder)).second) {
-            return;
-        }
-        const std::string prefix = Prefix(folder);
-        std::vector<std::string> names;
-        std::error_code error;
-        for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
-             !error && entry != end; entry.increment(error)) {
-            names.push_back(entry->path().filename().string());
-        }
-        // Directory order differs between file systems; sorting keeps runs repeatable.
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            if (!IsHidden(name) && AsciiLower(name).ends_with(suffix_) &&
-                listed_.insert(prefix + name).second) {
+    std::vector<fs::path> Listed(const fs::path& folder, const common::FolderListing& listing) override {
+        const std::string prefix = Prefix(folder.string());
+        for (const std::string& name : listing.names) {
+            if (AsciiLower(name).ends_with(suffix_) && listed_.insert(prefix + name).second) {
                 files_.push_back(prefix + name);
             }
         }
+        std::vector<fs::path> subfolders;
         if (!recursive_) {
-            return;
+            return subfolders;
         }
-        for (const std::string& name : names) {
-            if (!IsHidden(name) && IsFolder(prefix + name)) {
-                Scan(prefix + name);
+        for (const std::string& name : listing.names) {
+            if (IsFolder(prefix + name)) {
+                subfolders.emplace_back(prefix + name);
             }
         }
+        return subfolders;
     }
+
+    // A folder that cannot be examined gives no files; the scan goes on
+    // with the others.
+    void NotEntered(const fs::path& /*folder*/, std::error_code /*error*/) override {}
 
 private:
     static std::string Prefix(const std::string& folder) {
@@ -98,7 +77,6 @@ private:
     std::string suffix_;
     std::vector<std::string>& files_;
     std::set<std::string> listed_;
-    std::set<std::pair<dev_t, ino_t>> visited_;
     bool recursive_;
 };
 
@@ -106,10 +84,11 @@ private:
 
 void ScanFolder(const std::string& folder, const std::string& extension, std::vector<std::string>& files,
                 bool recursive) {
-    if (folder.empty()) {
+    if (folder.empty() || !IsFolder(folder)) {
         return;
     }
-    CFolderScan(extension, files, recursive).Scan(folder);
+    CFolderScan scan(extension, files, recursive);
+    common::FolderWalk(scan).Walk(folder);
 }
 
 bool ProcessFile(CSearchSettings& settings, const std::string& path) {
@@ -180,8 +159,34 @@ bool ProcessDocument(CSearchSettings& settings, CAcrobatDoc& document, CSearchRe
     return searched;
 }
 
+namespace {
+
+class CUnobserved final : public CInputListObserver {
+public:
+    void FileDone(const std::string&, bool) override {}
+};
+
+// Processes the file as ProcessFile does; false only when it could not be opened.
+bool ProcessOpened(CSearchSettings& settings, const std::string& path) {
+    CAcrobatDoc document;
+    if (!PathExists(path) || !document.Open(path)) {
+        return false;
+    }
+    ProcessDocument(settings, document);
+    document.Close();
+    return true;
+}
+
+}  // namespace
+
 void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs,
                       CProgressMonitorWrapper& monitor) {
+    CUnobserved unobserved;
+    ProcessInputList(settings, inputs, monitor, unobserved);
+}
+
+void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs,
+                      CProgressMonitorWrapper& monitor, CInputListObserver& observer) {
     if (inputs.empty()) {
         return;
     }
@@ -205,13 +210,13 @@ void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>&
                     monitor.EndOperation();
                     return;
                 }
-                ProcessFile(settings, file);
+                observer.FileDone(file, ProcessOpened(settings, file));
             }
         } else {
             if (!announce(input)) {
                 break;
             }
-            ProcessFile(settings, input);
+            observer.FileDone(input, ProcessOpened(settings, input));
         }
     }
     monitor.EndOperation();

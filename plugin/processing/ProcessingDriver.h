@@ -13,12 +13,28 @@
 
 namespace lintel {
 
+// Told about each file of a run over an input list once it is done with.
+class CInputListObserver {
+public:
+    virtual ~CInputListObserver() = default;
+    // opened is false when the file is missing or could not be opened.
+    virtual void FileDone(const std::string& path, bool opened) = 0;
+
+protected:
+    CInputListObserver() = default;
+    CInputListObserver(const CInputListObserver&) = default;
+    CInputListObserver& operator=(const CInputListObserver&) = default;
+};
+
 // Runs over the input list in order, expanding folders into the PDF files
 // below them. The monitor sees one step per file and is asked once per file,
 // before it is opened, whether to stop. Files that are missing or cannot be
 // opened are skipped silently.
 void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs,
                       CProgressMonitorWrapper& monitor);
+// The same, telling observer about every file.
+void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs,
+                      CProgressMonitorWrapper& monitor, CInputListObserver& observer);
 // The same, reporting to the progress monitor the host offers.
 void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs);
 

@@ -28,6 +28,8 @@ CSearchSettings SettingsFromTerms(const CCabinetRef& terms) {
         }
     }
     settings.ReportFile = terms.GetHostText(sdk::terms::kReportFile);
+    settings.AppendReport = terms.GetBool(sdk::terms::kAppendReport, settings.AppendReport);
+    settings.OverwriteReport = terms.GetBool(sdk::terms::kOverwriteReport, settings.OverwriteReport);
     return settings;
 }
 

@@ -107,7 +107,12 @@ TEST_F(CommandLineTest, WhatCannotBeRunSaysWhyInOneLine) {
          "lintel: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); lintel batch "
          "works "
          "without one"},
-        {{"search"}, 2, "lintel: unknown command search"},
+        {{"search"}, 2, "lintel: search needs exactly one of --settings, --terms and --terms-file"},
+        {{"find"}, 2, "lintel: unknown command find"},
+        {{"batch", "--report=r.htm", "--command=Search Report", "--match-case=yes", "-e", "a", Path("in")},
+         2,
+         "lintel: --match-case takes no value"},
+        {{"batch", "--re", "r.htm"}, 2, "lintel: ambiguous option --re"},
         {{"batch", Path("in")}, 2, "lintel: batch needs either --sequence or --command"},
         {{"batch", "--sequence", "s.json", "--command", "x", Path("in")},
          2,

@@ -24,11 +24,12 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the program with its output in files of folder.
-inline Outcome RunLintel(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+// Runs program with its output in files of folder.
+inline Outcome RunProgram(const std::string& program, const std::filesystem::path& folder,
+                          const std::vector<std::string>& arguments) {
     const std::string out = (folder / "stdout.txt").string();
     const std::string err = (folder / "stderr.txt").string();
-    std::vector<std::string> all{LINTEL_PROGRAM};
+    std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all) {
@@ -50,6 +51,11 @@ inline Outcome RunLintel(const std::filesystem::path& folder, const std::vector<
             lintel::testing::ReadBytes(err)};
 }
 
+// Runs the program of the build tree with its output in files of folder.
+inline Outcome RunLintel(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+    return RunProgram(LINTEL_PROGRAM, folder, arguments);
+}
+
 // A test of the program in a folder of its own, which is also its home and
 // holds its configuration, so that no run sees the user's own settings.
 class ProgramTest : public ::testing::Test {
@@ -57,6 +63,8 @@ protected:
     ProgramTest() {
         environment_.Set("XDG_CONFIG_HOME", Path("config"));
         environment_.Set("HOME", folder_.path().string());
+        // The plug-in of this build, whatever the shell that runs the tests names.
+        environment_.Set("LINTEL_PLUGIN_PATH", std::nullopt);
         // Without a display the window cannot open, so a test that asks for
         // it sees the refusal rather than a window waiting for a person.
         for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {

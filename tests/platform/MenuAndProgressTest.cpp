@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/host/batch/TerminalProgress.h"
@@ -116,6 +119,49 @@ TEST(ProgressLineTest, TheMonitorDrawsAndErasesItsLine) {
     EXPECT_NE(written.find("\r[########----------------] 2/3  b.pdf\x1b[K"), std::string::npos) << written;
     EXPECT_NE(written.find("\r\x1b[Kan error\n"), std::string::npos);
     EXPECT_TRUE(written.ends_with("\r\x1b[K")) << "nothing is left drawn";
+}
+
+// Every line drawn, in order, from what the progress wrote to its stream.
+std::vector<std::string> DrawnBars(std::FILE* stream) {
+    std::rewind(stream);
+    std::string written;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
+        written += static_cast<char>(c);
+    }
+    std::vector<std::string> bars;
+    for (std::size_t at = written.find("\r["); at != std::string::npos; at = written.find("\r[", at + 1)) {
+        bars.push_back(written.substr(at + 1, written.find(']', at) - at));
+    }
+    return bars;
+}
+
+TEST(ProgressLineTest, TheBarNeverShrinksWithinARun) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    {
+        TerminalProgress progress(stream, 80);
+        const sdk::ProgressMonitor& monitor = progress.Monitor();
+        progress.Show(0, 2, "a.pdf");
+        // The pages of the first document, half of them done, then the end
+        // of that document before the next one is shown.
+        monitor.BeginOperation(monitor.data);
+        monitor.SetDuration(monitor.data, 4);
+        monitor.SetCurrentValue(monitor.data, 2);
+        monitor.EndOperation(monitor.data);
+        // A folder found later makes the run longer.
+        progress.Show(1, 8, "b.pdf");
+        progress.Show(2, 8, "c.pdf");
+    }
+    const std::vector<std::string> bars = DrawnBars(stream);
+    std::fclose(stream);
+    ASSERT_GE(bars.size(), 4u);
+    std::size_t filled = 0;
+    for (const std::string& bar : bars) {
+        const auto cells = static_cast<std::size_t>(std::count(bar.begin(), bar.end(), '#'));
+        EXPECT_GE(cells, filled) << bar;
+        filled = std::max(filled, cells);
+    }
+    EXPECT_EQ(bars[1], "[######------------------]") << "half of the first of two documents";
 }
 
 }  // namespace

@@ -15,14 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void SetOnce(std::string& field, std::string value, std::string_view option) {
+void SetOnce(std::string& field, const std::string& value, std::string_view option) {
     if (!field.empty()) {
         throw UsageError(std::string(option) + " is given twice");
     }
     if (value.empty()) {
         throw UsageError(std::string(option) + " needs a value that is not empty");
     }
-    field = std::move(value);
+    field = value;
 }
 
 // What reading a file a person named raises, with the file named first.
@@ -98,57 +98,107 @@ DocumentDeadline::Seconds DocumentTimeout(const std::string& text) {
 
 }  // namespace
 
-std::string Arguments::Value(std::string_view option) {
-    if (Done()) {
-        throw UsageError(std::string(option) + " needs a value");
+bool TakeTermsOption(std::size_t spec, const GivenOption& option, TermsSource& source) {
+    switch (spec) {
+        case 0:
+            for (std::string& term : SplitTerms(option.value)) {
+                source.terms.push_back(std::move(term));
+            }
+            return true;
+        case 1:
+            SetOnce(source.termsFile, option.value, option.name);
+            return true;
+        case 2:
+        case 3:
+            source.termOptions.regularExpressions = spec == 2;
+            break;
+        case 4:
+        case 5:
+            source.termOptions.matchCase = spec == 4;
+            break;
+        case 6:
+            source.termOptions.wholeWords = true;
+            break;
+        default:
+            return false;
     }
-    return Take();
+    source.termOptionGiven = true;
+    return true;
 }
 
-BatchOptions ParseBatchOptions(Arguments& arguments) {
+std::vector<std::string> TermsOf(const TermsSource& source) {
+    std::vector<std::string> terms = source.terms;
+    if (!source.termsFile.empty()) {
+        terms = SplitTerms(ReadNamedFile(source.termsFile, ReadTermsFile));
+    }
+    if (terms.empty()) {
+        throw Failure("there are no search terms");
+    }
+    return terms;
+}
+
+Cabinet SettingsFileParameters(const std::string& file) {
+    Cabinet params = ReadNamedFile(file, ReadSettingsFile);
+    ResolveSettingsPaths(params, FolderOf(file));
+    return params;
+}
+
+BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
+    enum Own : std::size_t {
+        kSequence,
+        kCommand,
+        kSettings,
+        kReport,
+        kNoScripts,
+        kDocumentTimeout,
+        kSaveSequence,
+        kOwnCount
+    };
+    static constexpr OptionSpec kOwn[] = {
+        {"sequence", 0, true},      {"command", 0, true},     {"settings", 0, true},
+        {"report", 'o', true},      {"no-scripts", 0, false}, {"document-timeout", 0, true},
+        {"save-sequence", 0, true},
+    };
+    std::vector<OptionSpec> specs(std::begin(kOwn), std::end(kOwn));
+    specs.insert(specs.end(), std::begin(kTermsOptionSpecs), std::end(kTermsOptionSpecs));
+    const ParsedArguments parsed = ParseOptions(arguments, specs);
+
     BatchOptions options;
-    bool optionsEnded = false;
-    while (!arguments.Done()) {
-        const std::string argument = arguments.Take();
-        if (optionsEnded || !argument.starts_with("-") || argument == "-") {
-            options.inputs.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--sequence") {
-            SetOnce(options.sequenceFile, arguments.Value(argument), argument);
-        } else if (argument == "--command") {
-            SetOnce(options.command, arguments.Value(argument), argument);
-        } else if (argument == "--settings") {
-            SetOnce(options.settingsFile, arguments.Value(argument), argument);
-        } else if (argument == "--terms") {
-            for (std::string& term : SplitTerms(arguments.Value(argument))) {
-                options.terms.push_back(std::move(term));
-            }
-        } else if (argument == "--terms-file") {
-            SetOnce(options.termsFile, arguments.Value(argument), argument);
-        } else if (argument == "--regexp" || argument == "--no-regexp") {
-            options.termOptions.regularExpressions = argument == "--regexp";
-            options.termOptionGiven = true;
-        } else if (argument == "--match-case") {
-            options.termOptions.matchCase = true;
-            options.termOptionGiven = true;
-        } else if (argument == "--whole-words") {
-            options.termOptions.wholeWords = true;
-            options.termOptionGiven = true;
-        } else if (argument == "--report") {
-            SetOnce(options.report, arguments.Value(argument), argument);
-        } else if (argument == "--no-scripts") {
-            options.runScripts = false;
-        } else if (argument == "--document-timeout") {
-            options.documentTimeout = DocumentTimeout(arguments.Value(argument));
-        } else if (argument == "--save-sequence") {
-            SetOnce(options.saveSequence, arguments.Value(argument), argument);
-        } else {
-            throw UsageError("unknown option " + argument);
+    TermsSource source;
+    for (const GivenOption& option : parsed.options) {
+        switch (option.spec) {
+            case kSequence:
+                SetOnce(options.sequenceFile, option.value, option.name);
+                break;
+            case kCommand:
+                SetOnce(options.command, option.value, option.name);
+                break;
+            case kSettings:
+                SetOnce(options.settingsFile, option.value, option.name);
+                break;
+            case kReport:
+                SetOnce(options.report, option.value, option.name);
+                break;
+            case kNoScripts:
+                options.runScripts = false;
+                break;
+            case kDocumentTimeout:
+                options.documentTimeout = DocumentTimeout(option.value);
+                break;
+            case kSaveSequence:
+                SetOnce(options.saveSequence, option.value, option.name);
+                break;
+            default:
+                TakeTermsOption(option.spec - kOwnCount, option, source);
         }
     }
+    options.terms = source.terms;
+    options.termsFile = source.termsFile;
+    options.termOptionGiven = source.termOptionGiven;
+    options.termOptions = source.termOptions;
+    options.inputs = parsed.operands;
 
-    const bool termsGiven = !options.terms.empty() || !options.termsFile.empty();
+    const bool termsGiven = source.Given();
     if (options.sequenceFile.empty() == options.command.empty()) {
         throw UsageError("batch needs either --sequence or --command");
     }
@@ -190,8 +240,7 @@ BatchSequence SequenceFor(const BatchOptions& options) {
     SequenceCommand step;
     step.name = command->name;
     if (!options.settingsFile.empty()) {
-        step.params = ReadNamedFile(options.settingsFile, ReadSettingsFile);
-        ResolveSettingsPaths(step.params, FolderOf(options.settingsFile));
+        step.params = SettingsFileParameters(options.settingsFile);
         if (!report.empty()) {
             step.params.Put("ReportFile", Utf8ToUtf16(report));
         }
@@ -202,14 +251,10 @@ BatchSequence SequenceFor(const BatchOptions& options) {
             step.params.Put("CreateReport", true);
         }
     } else {
-        std::vector<std::string> terms = options.terms;
-        if (!options.termsFile.empty()) {
-            terms = SplitTerms(ReadNamedFile(options.termsFile, ReadTermsFile));
-        }
-        if (terms.empty()) {
-            throw Failure("there are no search terms");
-        }
-        step.params = TermsParameters(terms, options.termOptions, report);
+        TermsSource source;
+        source.terms = options.terms;
+        source.termsFile = options.termsFile;
+        step.params = TermsParameters(TermsOf(source), options.termOptions, report);
     }
     BatchSequence sequence;
     sequence.title = CommandTitle(command);

@@ -9,32 +9,11 @@
 
 #include "platform/host/base/Failure.h"
 #include "platform/host/batch/BatchSequence.h"
+#include "platform/host/batch/OptionParser.h"
 #include "platform/host/batch/TermsParameters.h"
 #include "platform/host/pdf/DocumentDeadline.h"
 
 namespace host {
-
-// A command line that cannot be used; the message says why in one line.
-class UsageError : public Failure {
-public:
-    using Failure::Failure;
-};
-
-// The program's arguments, taken one at a time.
-class Arguments {
-public:
-    Arguments(int argc, char** argv) : arguments_(argv + 1, argv + argc) {}
-
-    bool Done() const { return next_ >= arguments_.size(); }
-    std::string_view Peek() const { return arguments_[next_]; }
-    std::string Take() { return arguments_[next_++]; }
-    // The value of option, which must follow it; raises UsageError otherwise.
-    [[nodiscard]] std::string Value(std::string_view option);
-
-private:
-    std::vector<std::string> arguments_;
-    std::size_t next_ = 0;
-};
 
 struct BatchOptions {
     std::string sequenceFile;
@@ -51,9 +30,38 @@ struct BatchOptions {
     std::vector<std::string> inputs;
 };
 
-// The rest of the arguments after "batch"; raises UsageError for options
-// that are unknown, repeated, missing or that do not go together.
-[[nodiscard]] BatchOptions ParseBatchOptions(Arguments& arguments);
+// The arguments after "batch"; raises UsageError for options that are
+// unknown, repeated, missing or that do not go together.
+[[nodiscard]] BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments);
+
+// Search terms as the options give them, for every command that takes them.
+struct TermsSource {
+    std::vector<std::string> terms;
+    std::string termsFile;
+    bool termOptionGiven = false;
+    TermOptions termOptions;
+
+    bool Given() const { return !terms.empty() || !termsFile.empty(); }
+};
+
+// The options every searching command takes for its terms, beside its own.
+inline constexpr OptionSpec kTermsOptionSpecs[] = {
+    {"terms", 'e', true},        {"terms-file", 'f', true}, {"regexp", 0, false},
+    {"no-regexp", 'F', false},   {"match-case", 0, false},  {"ignore-case", 'i', false},
+    {"whole-words", 'w', false},
+};
+
+// Takes the option when it is one of kTermsOptionSpecs (spec counting from
+// the first of them); false for any other.
+bool TakeTermsOption(std::size_t spec, const GivenOption& option, TermsSource& source);
+
+// The terms, from the command line or the terms file; raises Failure, the
+// file named, when the file cannot be read, or when there are none.
+[[nodiscard]] std::vector<std::string> TermsOf(const TermsSource& source);
+
+// A settings file as parameters, its relative paths made to mean places
+// beside it; raises Failure naming the file when it cannot be read.
+[[nodiscard]] Cabinet SettingsFileParameters(const std::string& file);
 
 // The sequence the options describe: read from its file, or one command
 // (found by name or title among the global commands) with its parameters.

@@ -125,7 +125,7 @@ std::string WriteSequence(const BatchSequence& sequence) {
 
 void WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file) {
     Replacement replacement(file.string());
-    replacement.descriptor().Write(WriteSequence(sequence));
+    replacement.Write(WriteSequence(sequence));
     replacement.Commit();
 }
 
@@ -228,6 +228,12 @@ void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
             result.matches += *matches;
         }
         const std::string report = TextOf(*results, sdk::results::kReportFile);
+        if (const auto* documents = results->Get<std::int32_t>(sdk::results::kDocuments)) {
+            result.documents += *documents;
+        }
+        if (const auto* withErrors = results->Get<std::int32_t>(sdk::results::kDocumentsWithErrors)) {
+            result.documentsWithErrors += *withErrors;
+        }
         const std::size_t before = result.errors.size();
         if (const Cabinet* errors = CabinetAt(*results, sdk::results::kErrors)) {
             for (const Cabinet::Entry& entry : errors->entries()) {
@@ -255,6 +261,31 @@ void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
     }
     if (status == sdk::CommandStatus::Error && result.errors.size() == errorsBefore) {
         result.errors.push_back("the command \"" + CommandTitle(command) + "\" failed");
+    }
+}
+
+DocumentResult BatchRunner::RunAtOnce(const std::vector<std::string>& documents,
+                                      const sdk::ProgressMonitor* monitor) {
+    DocumentResult result;
+    for (sdk::Command command : commands_) {
+        auto inputs = std::make_unique<Cabinet>();
+        for (std::size_t index = 0; index < documents.size(); ++index) {
+            inputs->Put(std::to_string(index), Utf8ToUtf16(documents[index]));
+        }
+        command->cabinets.Put(sdk::kInputsCabinet, std::move(inputs));
+        RunCommand(command, nullptr, monitor, result);
+        command->cabinets.Remove(sdk::kInputsCabinet);
+        try {
+            command->behaviour->Stop(command, sdk::CommandStatus::Ready);
+        } catch (const sdk::HostError&) {
+        }
+    }
+    return result;
+}
+
+void BatchRunner::Configure(const Cabinet& config) {
+    for (sdk::Command command : commands_) {
+        command->cabinets.Put(sdk::kConfigCabinet, std::make_unique<Cabinet>(config.Clone()));
     }
 }
 

@@ -51,6 +51,9 @@ struct DocumentResult {
     std::vector<std::string> reports;
     // One line each: what went wrong, without the document's path.
     std::vector<std::string> errors;
+    // Told by a command that ran over all the documents at once.
+    std::int64_t documents = 0;
+    std::int64_t documentsWithErrors = 0;
 };
 
 struct BatchTotals {
@@ -103,6 +106,15 @@ public:
     [[nodiscard]] BatchTotals Run(const std::vector<std::string>& documents, BatchObserver& observer,
                                   const sdk::ProgressMonitor* monitor,
                                   const std::atomic<bool>* cancel = nullptr);
+
+    // Hands every command all documents at once in its inputs, for commands
+    // that run over their inputs in one run (one report for the run, say).
+    // The errors name their documents themselves.
+    [[nodiscard]] DocumentResult RunAtOnce(const std::vector<std::string>& documents,
+                                           const sdk::ProgressMonitor* monitor);
+
+    // Each command's configuration ("Config" cabinet), replaced by config.
+    void Configure(const Cabinet& config);
 
 private:
     void RunCommand(sdk::Command command, sdk::Document document, const sdk::ProgressMonitor* monitor,

@@ -12,7 +12,10 @@
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/batch/BatchOptions.h"
 #include "platform/host/batch/BatchSequence.h"
+#include "platform/host/batch/GrepRun.h"
 #include "platform/host/batch/InputFiles.h"
+#include "platform/host/batch/RunMessages.h"
+#include "platform/host/batch/SearchRun.h"
 #include "platform/host/batch/TerminalProgress.h"
 #include "platform/host/batch/TerminalText.h"
 #include "platform/host/plugins/Commands.h"
@@ -25,26 +28,65 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
+constexpr int kSuccess = kExitSuccess;
+constexpr int kFailure = kExitFailure;
 
 constexpr std::string_view kHelp = R"(lintel: searches PDF files with rules and acts on what it finds.
 
 Usage:
   lintel [open] [FILE...]  open the window, with the PDF files in it
+  lintel search [OPTIONS] (--settings FILE | TERMS) INPUT...
+  lintel grep [OPTIONS] PATTERN FILE...
+  lintel grep [OPTIONS] (-e PATTERN | -f FILE | --settings FILE)... FILE...
   lintel batch [RUN OPTIONS] --sequence FILE INPUT...
   lintel batch [RUN OPTIONS] --command NAME --settings FILE [--report PATH]
                INPUT...
-  lintel batch [RUN OPTIONS] --command NAME (--terms TEXT... | --terms-file FILE)
-               [--regexp | --no-regexp] [--match-case] [--whole-words]
-               [--report PATH] INPUT...
+  lintel batch [RUN OPTIONS] --command NAME TERMS [--report PATH] INPUT...
   lintel commands      list the batch commands the plug-ins offer
   lintel menus         show the menus, with the plug-ins' entries
   lintel --help | --version
 
 INPUT is a PDF file or a folder; folders are searched recursively for PDF
-files, in name order, leaving out names that begin with a dot.
+files, in natural order (doc2.pdf before doc10.pdf), leaving out names that
+begin with a dot. An option's value follows it (--report r.htm) or is joined
+to it (--report=r.htm, -or.htm).
+
+TERMS, for search and batch:
+  -e, --terms TEXT   a search term; give it once per term
+  -f, --terms-file FILE  search terms, one per line
+  --regexp           terms are regular expressions (the default)
+  -F, --no-regexp    terms are literal text
+  --match-case       letter case must match
+  -i, --ignore-case  letter case does not matter (the default)
+  -w, --whole-words  terms match whole words only
+
+search runs the rules over all the inputs in one run and writes one report
+with the run's totals and a CSV file beside it:
+  -s, --settings FILE  the rules, actions and report options from a
+                     settings file (.pdfsearch)
+  -o, --report PATH  the HTML report (default: LintelReport.htm in your
+                     documents folder)
+  -a, --append       append to the report (only a report of lintel)
+  --overwrite        replace the report
+                     (neither: the settings file's choice; for terms a new
+                     report, numbered when the name is taken)
+  --no-scripts       run no script of the rules or settings
+
+grep prints what matches, as pdfgrep does; lines are the page text's lines:
+  -i, --ignore-case  -F, --fixed-strings  -P, --perl-regexp (always PCRE2)
+  -w, --word-regexp  -e, --regexp PATTERN  -f, --file FILE
+  --settings FILE    the rules of a settings file as the patterns
+  -H, --with-filename  -h, --no-filename  -n, --page-number
+  -c, --count        matches per file    -p, --page-count  matches per page
+  -l, --files-with-matches  -L, --files-without-match
+  -o, --only-matching  -m, --max-count NUM  -q, --quiet
+  -A, -B, -C NUM     lines of context after, before, around matching lines
+  -r, -R, --recursive  search folders; --include GLOB, --exclude GLOB
+                     choose their files by name (default *.pdf)
+  --page-range 1-3,7,9-  only these pages
+  --color auto|always|never  -Z, --null  --json (one object per match)
+  -V, --version
+  Exit status: 0 something matched, 1 nothing did, 2 an error.
 
 batch runs a batch sequence over the documents, one document at a time:
   --sequence FILE    the commands and their parameters, as saved (JSON)
@@ -52,13 +94,7 @@ batch runs a batch sequence over the documents, one document at a time:
                      "Search and Copy Files" (see lintel commands)
   --settings FILE    the command's parameters from a settings file
                      (.pdfsearch), rules, actions and report options included
-  --terms TEXT       a search term; give it once per term
-  --terms-file FILE  search terms, one per line
-  --regexp           terms are regular expressions (the default)
-  --no-regexp        terms are literal text
-  --match-case       letter case must match
-  --whole-words      terms match whole words only
-  --report PATH      the HTML report (a CSV file is written beside it);
+  -o, --report PATH  the HTML report (a CSV file is written beside it);
                      each document's results are appended to it; only a
                      report of lintel is appended to, never another file
 RUN OPTIONS:
@@ -72,28 +108,30 @@ RUN OPTIONS:
                      plug_ins beside the program
 
 A progress bar is shown on standard error when it is a terminal. At the end
-one line sums up: documents, matches and the report.
+of search and batch one line sums up: documents, matches and the report.
 
-Exit status: 0 when every document was searched and every action done,
-1 when a document or an action failed (the run still goes on), 2 when
-nothing was searched: a command line, settings file or sequence that cannot
-be used, a pattern that does not compile, a report that cannot be written.
+Exit status of search and batch: 0 when every document was searched and
+every action done, 1 when a document or an action failed (the run still goes
+on), 2 when nothing was searched: a command line, settings file or sequence
+that cannot be used, a pattern that does not compile, a report that cannot
+be written.
 
 Examples:
-  lintel batch --command "Search Report" --terms invoice --terms 'total\s+\d+'
-        --report ~/report.htm ~/Documents/scans
+  lintel search -e invoice -e 'total\s+\d+' -o ~/report.htm ~/Documents/scans
+  lintel grep -n -i 'data frame' manual.pdf
   lintel batch --command "Search and Copy Files" --settings rules.pdfsearch
         ~/incoming
 )";
 
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "lintel: %s\n", TerminalSafe(message).c_str());
-    return kFailure;
-}
-
 int UsageFailure(const std::string& message) {
     std::fprintf(stderr, "lintel: %s\nTry 'lintel --help'.\n", TerminalSafe(message).c_str());
-    return kUsage;
+    return kExitUsage;
+}
+
+int ShowVersion() {
+    std::printf("lintel %s, plug-in interface %u.%u\n", LINTEL_VERSION, kHostInterfaceVersion >> 16,
+                kHostInterfaceVersion & 0xFFFF);
+    return kSuccess;
 }
 
 std::atomic<bool>& CancelRequested() {
@@ -105,10 +143,6 @@ std::atomic<bool>& CancelRequested() {
 extern "C" void OnInterrupt(int) {
     CancelRequested().store(true);
     std::signal(SIGINT, SIG_DFL);
-}
-
-std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 class CommandLineObserver final : public BatchObserver {
@@ -124,12 +158,8 @@ public:
         matches_ += result.matches;
         // The line begins with the document, so the name that a message
         // ends with for the report is not said twice.
-        const std::string ofDocument = ", document: " + result.path;
-        for (std::string_view error : result.errors) {
-            if (error.ends_with(ofDocument)) {
-                error.remove_suffix(ofDocument.size());
-            }
-            progress_.PrintLine("lintel: " + OneLine(result.path) + ": " + std::string(error));
+        for (const std::string& error : result.errors) {
+            progress_.PrintLine(DocumentErrorLine(result.path, error));
         }
     }
 
@@ -137,36 +167,6 @@ private:
     TerminalProgress& progress_;
     std::int64_t matches_ = 0;
 };
-
-std::string Summary(const BatchTotals& totals) {
-    std::string line =
-        Plural(totals.documents, "document", "documents") + ", " + Plural(totals.matches, "match", "matches");
-    if (totals.failedDocuments > 0) {
-        line += ", " + Plural(totals.failedDocuments, "document", "documents") + " with errors";
-    }
-    if (totals.cancelled) {
-        line += ", cancelled";
-    }
-    if (ScriptState().skipped > 0) {
-        line += ", " + Plural(ScriptState().skipped, "script", "scripts") + " not run";
-    }
-    if (totals.reports.empty()) {
-        line += "; no report";
-    } else {
-        line += "; report: ";
-        for (std::size_t index = 0; index < totals.reports.size(); ++index) {
-            line += (index > 0 ? ", " : "") + OneLine(totals.reports[index]);
-        }
-    }
-    return line;
-}
-
-// Settings or a sequence the run cannot start with: nothing is searched and
-// nothing written, as for a command line that cannot be used.
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "lintel: %s\n", TerminalSafe(message).c_str());
-    return kUsage;
-}
 
 int RunBatch(const BatchOptions& options) {
     BatchSequence sequence;
@@ -184,7 +184,7 @@ int RunBatch(const BatchOptions& options) {
         for (const std::string& problem : problems) {
             Refuse(source + problem);
         }
-        return kUsage;
+        return kExitUsage;
     }
     // Saved as the commands keep their parameters, so that the sequence
     // runs the same however they were given here.
@@ -247,38 +247,59 @@ int ShowMenus() {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
-    Arguments arguments(argc, argv);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::size_t next = 0;
     fs::path plugInsFolder = DefaultPlugInsFolder();
     try {
-        while (!arguments.Done() && arguments.Peek() == "--plug-ins") {
-            arguments.Take();
-            plugInsFolder = arguments.Value("--plug-ins");
+        // Options of the program itself come before the command.
+        while (next < arguments.size() && arguments[next].starts_with("--plug-ins")) {
+            const std::string& option = arguments[next++];
+            if (option.starts_with("--plug-ins=")) {
+                plugInsFolder = option.substr(std::string_view("--plug-ins=").size());
+            } else if (option != "--plug-ins") {
+                throw UsageError("unknown option " + option);
+            } else if (next == arguments.size()) {
+                throw UsageError("--plug-ins needs a value");
+            } else {
+                plugInsFolder = arguments[next++];
+            }
         }
-        const std::string command = arguments.Done() ? std::string("open") : arguments.Take();
-        if (command == "--help" || command == "-h" || command == "help") {
+        const std::string command = next < arguments.size() ? arguments[next++] : std::string("open");
+        const std::vector<std::string> rest(arguments.begin() + static_cast<std::ptrdiff_t>(next),
+                                            arguments.end());
+        const bool askedForHelp = !rest.empty() && (rest.front() == "--help" || rest.front() == "-h");
+        if (command == "--help" || command == "-h" || command == "help" ||
+            ((command == "batch" || command == "search") && askedForHelp)) {
             std::fputs(kHelp.data(), stdout);
             return kSuccess;
         }
-        if (command == "--version") {
-            std::printf("lintel host, plug-in interface %u.%u\n", kHostInterfaceVersion >> 16,
-                        kHostInterfaceVersion & 0xFFFF);
-            return kSuccess;
+        if (command == "--version" || command == "-V") {
+            return ShowVersion();
         }
         std::optional<BatchOptions> batch;
+        std::optional<SearchOptions> search;
+        std::optional<GrepOptions> grep;
         std::vector<std::string> filesToOpen;
         if (command == "open") {
-            while (!arguments.Done()) {
-                filesToOpen.push_back(arguments.Take());
-            }
+            filesToOpen = rest;
         } else if (command == "batch") {
-            if (!arguments.Done() && (arguments.Peek() == "--help" || arguments.Peek() == "-h")) {
+            batch = ParseBatchOptions(rest);
+        } else if (command == "search") {
+            search = ParseSearchOptions(rest);
+        } else if (command == "grep") {
+            grep = ParseGrepOptions(rest);
+            if (grep->help) {
                 std::fputs(kHelp.data(), stdout);
                 return kSuccess;
             }
-            batch = ParseBatchOptions(arguments);
+            if (grep->version) {
+                return ShowVersion();
+            }
+        } else if (command.starts_with("-")) {
+            throw UsageError("unknown option " + command);
         } else if (command != "commands" && command != "menus") {
             throw UsageError("unknown command " + command);
-        } else if (!arguments.Done()) {
+        } else if (!rest.empty()) {
             throw UsageError(command + " takes no arguments");
         }
 
@@ -289,11 +310,19 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
             loadFailed = true;
         }
         if (plugIns.size() == 0) {
-            return Fail("no plug-in could be loaded from " + plugInsFolder.string());
+            return grep ? Refuse("no plug-in could be loaded from " + plugInsFolder.string())
+                        : Fail("no plug-in could be loaded from " + plugInsFolder.string());
         }
         int status = kSuccess;
         if (batch.has_value()) {
             status = RunBatch(*batch);
+        } else if (search.has_value()) {
+            status = RunSearch(*search);
+        } else if (grep.has_value()) {
+            // grep's statuses say whether something matched: a module that
+            // did not load is an error only when nothing matched.
+            const int found = RunGrep(*grep);
+            return loadFailed && found == kFailure ? kExitUsage : found;
         } else if (command == "open") {
             if (!runWindow) {
                 return Fail("this program has no window; see lintel --help");

@@ -1,25 +1,17 @@
 #include "platform/host/batch/InputFiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <filesystem>
-#include <set>
 #include <system_error>
-#include <utility>
 
+#include "common/FolderWalk.h"
 #include "platform/host/base/Files.h"
 
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsHidden(const std::string& name) {
-    return name.starts_with(".");
-}
 
 bool IsPdfName(const std::string& name) {
     if (name.size() < 4) {
@@ -31,40 +23,21 @@ bool IsPdfName(const std::string& name) {
     return extension == ".pdf";
 }
 
-std::string Reason(int number) {
-    return std::generic_category().message(number);
-}
-
-class FolderWalk {
+// Takes the PDF files of each folder the walk enters and names the
+// folders below it to enter next.
+class PdfCollector final : public lintel::common::FolderWalk::Visitor {
 public:
-    explicit FolderWalk(InputFiles& expanded) : expanded_(expanded) {}
+    explicit PdfCollector(InputFiles& expanded) : expanded_(expanded) {}
 
-    void Walk(const fs::path& folder) {
-        struct stat status {};
-        if (::stat(folder.c_str(), &status) != 0) {
-            expanded_.errors.push_back(folder.string() + ": cannot be read (" + Reason(errno) + ")");
-            return;
-        }
-        if (!visited_.insert({status.st_dev, status.st_ino}).second) {
-            return;
-        }
-        std::vector<std::string> names;
-        std::error_code error;
-        for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-             entry.increment(error)) {
-            names.push_back(entry->path().filename().string());
-        }
+    std::vector<fs::path> Listed(const fs::path& folder,
+                                 const lintel::common::FolderListing& listing) override {
         // What was listed before a failure is still searched; the folder is
         // named so that nobody takes the run for complete.
-        if (error) {
-            expanded_.errors.push_back(folder.string() + ": cannot be read (" + error.message() + ")");
+        if (listing.error) {
+            CannotRead(folder, listing.error);
         }
-        std::sort(names.begin(), names.end());
         std::vector<fs::path> subfolders;
-        for (const std::string& name : names) {
-            if (IsHidden(name)) {
-                continue;
-            }
+        for (const std::string& name : listing.names) {
             const fs::path path = folder / name;
             std::error_code kindError;
             const fs::file_status kind = fs::status(path, kindError);
@@ -78,14 +51,17 @@ public:
                 expanded_.errors.push_back(path.string() + ": not a regular file");
             }
         }
-        for (const fs::path& subfolder : subfolders) {
-            Walk(subfolder);
-        }
+        return subfolders;
     }
 
+    void NotEntered(const fs::path& folder, std::error_code error) override { CannotRead(folder, error); }
+
 private:
+    void CannotRead(const fs::path& folder, std::error_code error) {
+        expanded_.errors.push_back(folder.string() + ": cannot be read (" + error.message() + ")");
+    }
+
     InputFiles& expanded_;
-    std::set<std::pair<dev_t, ino_t>> visited_;
 };
 
 }  // namespace
@@ -96,7 +72,8 @@ InputFiles ExpandInputs(const std::vector<std::string>& inputs) {
         std::error_code error;
         const fs::file_status status = fs::status(input, error);
         if (fs::is_directory(status)) {
-            FolderWalk(expanded).Walk(AbsolutePath(input));
+            PdfCollector collector(expanded);
+            lintel::common::FolderWalk(collector).Walk(AbsolutePath(input));
         } else if (fs::is_regular_file(status)) {
             expanded.files.push_back(AbsolutePath(input));
         } else if (fs::exists(status)) {

@@ -46,14 +46,14 @@ TerminalProgress& Of(void* data) {
 }  // namespace
 
 std::string RenderProgressLine(std::int64_t done, std::int64_t total, std::string_view name,
-                               std::string_view detail, std::size_t width, double partDone) {
+                               std::string_view detail, std::size_t width, double partDone, double atLeast) {
     const std::int64_t shownTotal = std::max<std::int64_t>(total, 0);
     const std::int64_t shownDone = std::clamp<std::int64_t>(done, 0, shownTotal);
     const double part = shownDone < shownTotal ? std::clamp(partDone, 0.0, 1.0) : 0.0;
-    const std::size_t filled = shownTotal == 0
-                                   ? 0
-                                   : static_cast<std::size_t>((static_cast<double>(shownDone) + part) *
-                                                              kBarCells / static_cast<double>(shownTotal));
+    const double share =
+        shownTotal == 0 ? 0.0 : (static_cast<double>(shownDone) + part) / static_cast<double>(shownTotal);
+    const std::size_t filled =
+        static_cast<std::size_t>(std::clamp(std::max(share, atLeast), 0.0, 1.0) * kBarCells);
     const std::int64_t counted = name.empty() ? shownDone : std::min(shownDone + 1, shownTotal);
     std::string line(1, '[');
     line.append(filled, '#').append(kBarCells - filled, '-');
@@ -146,9 +146,15 @@ void TerminalProgress::Redraw() {
     const double partDone = inner && inner_.total > 0
                                 ? static_cast<double>(inner_.done) / static_cast<double>(inner_.total)
                                 : 0.0;
+    if (outer_.total > 0) {
+        const double share = (static_cast<double>(std::clamp<std::int64_t>(outer_.done, 0, outer_.total)) +
+                              (outer_.done < outer_.total ? std::clamp(partDone, 0.0, 1.0) : 0.0)) /
+                             static_cast<double>(outer_.total);
+        reached_ = std::max(reached_, share);
+    }
     // The width leaves the last column free: a full line would wrap on some terminals.
     std::string line = RenderProgressLine(outer_.done, outer_.total, OneLine(outer_.text), OneLine(detail),
-                                          width_ > 1 ? width_ - 1 : 1, partDone);
+                                          width_ > 1 ? width_ - 1 : 1, partDone, reached_);
     if (drawn_ && line == lastLine_) {
         return;
     }

@@ -15,9 +15,11 @@ namespace host {
 // The line for done of total steps, fitted into width columns (at least a
 // bar and the count); the name is shortened from its start when it does not
 // fit. With a name the count is that of the step in hand (done + 1), whose
-// part already done (0 to 1) fills the bar further.
+// part already done (0 to 1) fills the bar further. The bar is filled at
+// least to the share atLeast (0 to 1) of its cells.
 std::string RenderProgressLine(std::int64_t done, std::int64_t total, std::string_view name,
-                               std::string_view detail, std::size_t width, double partDone = 0);
+                               std::string_view detail, std::size_t width, double partDone = 0,
+                               double atLeast = 0);
 
 class TerminalProgress {
 public:
@@ -68,6 +70,10 @@ private:
     Step outer_;
     std::string detail_;
     Step inner_;
+    // The share of the bar filled so far: within one run it never shrinks,
+    // though the total may grow (folders expanded as the run goes) and a
+    // document's pages start again from nothing.
+    double reached_ = 0;
     sdk::ProgressMonitor monitor_{};
 };
 

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "platform/host/plugins/Commands.h"
+#include "platform/host/plugins/PlugInsFolder.h"
 #include "platform/sdk/HostError.h"
 
 struct sdk::ExtensionRecord {
@@ -100,9 +103,12 @@ private:
 };
 
 fs::path DefaultPlugInsFolder() {
+    const char* variable = std::getenv(kPlugInPathVariable);
+    const std::optional<std::string> pathVariable =
+        variable != nullptr ? std::optional<std::string>(variable) : std::nullopt;
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path("plug_ins") : program.parent_path() / "plug_ins";
+    return PlugInsFolderFor(error ? fs::path() : program.parent_path(), pathVariable);
 }
 
 PlugIns::PlugIns() = default;

@@ -13,7 +13,8 @@
 
 namespace host {
 
-// The folder beside the running program that holds its plug-ins.
+// The folder the running program loads its plug-ins from: $LINTEL_PLUGIN_PATH
+// when set, else as PlugInsFolderFor finds it from the program's own folder.
 std::filesystem::path DefaultPlugInsFolder();
 
 class PlugInModule;

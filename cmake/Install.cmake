@@ -1,0 +1,12 @@
+# What `cmake --install` puts where (after cmake/InstallLayout.cmake and once
+# the targets exist): the program, its plug-in, the man page, the shell
+# completion, the guide and the example settings.
+install(TARGETS lintel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS Lintel LIBRARY DESTINATION ${LINTEL_INSTALL_PLUGINSDIR})
+
+install(FILES ${PROJECT_SOURCE_DIR}/docs/lintel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintel.bash-completion
+        DESTINATION ${LINTEL_INSTALL_COMPLETIONSDIR} RENAME lintel)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/ARCHITECTURE.md
+        DESTINATION ${LINTEL_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${LINTEL_INSTALL_DATADIR}/examples)

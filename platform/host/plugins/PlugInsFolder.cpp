@@ -1,0 +1,23 @@
+#include "platform/host/plugins/PlugInsFolder.h"
+
+#include <system_error>
+
+#include "platform/host/InstallLayout.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+fs::path PlugInsFolderFor(const fs::path& programFolder, const std::optional<std::string>& pathVariable) {
+    if (pathVariable.has_value() && !pathVariable->empty()) {
+        return fs::path(*pathVariable);
+    }
+    const fs::path installed = (programFolder / kPlugInsFromProgramFolder).lexically_normal();
+    std::error_code error;
+    if (fs::is_directory(installed, error)) {
+        return installed;
+    }
+    return programFolder / "plug_ins";
+}
+
+}  // namespace host
