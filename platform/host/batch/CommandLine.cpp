@@ -104,8 +104,8 @@ RUN OPTIONS:
                      0 for no limit); a document still searched then is
                      stopped with an error and the run goes on
   --save-sequence FILE  also save the one-command sequence, for --sequence
-  --plug-ins DIR     load the plug-ins from DIR instead of the folder
-                     plug_ins beside the program
+  --plug-ins DIR     load the plug-ins from DIR instead of $LINTEL_PLUGIN_PATH
+                     or the folder installed with the program
 
 A progress bar is shown on standard error when it is a terminal. At the end
 of search and batch one line sums up: documents, matches and the report.
