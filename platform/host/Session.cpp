@@ -7,6 +7,7 @@
 
 #include "platform/host/base/StreamHandles.h"
 #include "platform/host/cabinet/CabinetHandles.h"
+#include "platform/host/pdf/Documents.h"
 #include "platform/host/script/JavaScriptCommand.h"
 
 namespace host {
@@ -50,6 +51,10 @@ ScriptSettings& ScriptState() {
 
 TextExtractionSettings& TextExtractionState() {
     return Session::Current().textExtraction;
+}
+
+std::vector<std::string>& DocumentPasswords() {
+    return Session::Current().documentPasswords;
 }
 
 OpenDocuments& ViewerDocuments() {

@@ -11,6 +11,9 @@
 // handle still held and the previous session is current again.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/host/base/FileHandles.h"
 #include "platform/host/base/Host.h"
 #include "platform/host/base/OwnedHandles.h"
@@ -44,6 +47,8 @@ public:
     // file is never open twice. Documents the batch path opens through the
     // model table are not among them.
     OpenDocuments documents;
+    // Tried on documents that need a password (DocumentPasswords()).
+    std::vector<std::string> documentPasswords;
     // The window the viewer's services ask for choosers and show views in;
     // the main window installs itself (ViewerWindowInstallation), otherwise
     // it is windowless.

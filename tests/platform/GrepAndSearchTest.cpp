@@ -179,6 +179,35 @@ TEST_F(GrepAndSearchTest, GrepTakesTheRulesOfASettingsFile) {
     EXPECT_EQ(outcome.out, "total 10\n");
 }
 
+TEST_F(GrepAndSearchTest, GrepOpensEncryptedDocumentsWithTheirPasswords) {
+    fixtures::PdfBuilder locked;
+    locked.AddPage().AddText({.x = 72, .y = 700, .text = "Invoice 9 is locked"});
+    locked.Encrypt({.userPassword = "secret", .ownerPassword = "owner"});
+    const std::string file = folder_.Write("locked.pdf", locked).string();
+    const struct {
+        std::vector<std::string> passwords;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{}, 2, ""},
+        {{"--password", "wrong"}, 2, ""},
+        {{"--password", "wrong", "--password=secret"}, 0, "Invoice 9 is locked\n"},
+        {{"--password", "owner"}, 0, "Invoice 9 is locked\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.passwords));
+        std::vector<std::string> arguments{"grep"};
+        arguments.insert(arguments.end(), test.passwords.begin(), test.passwords.end());
+        arguments.insert(arguments.end(), {"Invoice", file});
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.status, test.status) << outcome.err;
+        EXPECT_EQ(outcome.out, test.out);
+        if (test.status != 0) {
+            EXPECT_NE(outcome.err.find("needs a password"), std::string::npos) << outcome.err;
+        }
+    }
+}
+
 TEST_F(GrepAndSearchTest, SearchWritesOneReportForTheRun) {
     fs::create_directories(Path("out"));
     const std::vector<std::string> run = {"search", "-e", "invoice \\d", "-o", Path("out/r.htm"), Path("in")};

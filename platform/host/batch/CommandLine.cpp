@@ -85,6 +85,8 @@ grep prints what matches, as pdfgrep does; lines are the page text's lines:
                      choose their files by name (default *.pdf)
   --page-range 1-3,7,9-  only these pages
   --color auto|always|never  -Z, --null  --json (one object per match)
+  --password PASSWORD  tried on encrypted documents (may be repeated; other
+                     users of this machine can see a command line)
   -V, --version
   Exit status: 0 something matched, 1 nothing did, 2 an error.
 

@@ -16,6 +16,7 @@
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/batch/RunMessages.h"
 #include "platform/host/batch/TerminalText.h"
+#include "platform/host/pdf/Documents.h"
 #include "platform/sdk/OutputSink.h"
 
 namespace host {
@@ -260,6 +261,7 @@ GrepOptions ParseGrepOptions(const std::vector<std::string>& arguments) {
         kVersion,
         kJson,
         kSettings,
+        kPassword,
         kHelp,
     };
     static constexpr OptionSpec kSpecs[] = {
@@ -293,6 +295,7 @@ GrepOptions ParseGrepOptions(const std::vector<std::string>& arguments) {
         {"version", 'V', false},
         {"json", 0, false},
         {"settings", 0, true},
+        {"password", 0, true},
         {"help", 0, false},
     };
     const ParsedArguments parsed = ParseOptions(arguments, kSpecs);
@@ -394,6 +397,9 @@ GrepOptions ParseGrepOptions(const std::vector<std::string>& arguments) {
                 }
                 options.settingsFile = option.value;
                 break;
+            case kPassword:
+                options.passwords.push_back(option.value);
+                break;
             case kHelp:
                 options.help = true;
                 break;
@@ -425,6 +431,7 @@ GrepOptions ParseGrepOptions(const std::vector<std::string>& arguments) {
 }
 
 int RunGrep(const GrepOptions& options) {
+    DocumentPasswords() = options.passwords;
     BatchSequence sequence;
     sequence.title = "grep";
     try {

@@ -40,6 +40,8 @@ struct GrepOptions {
     std::vector<PageSpan> pages;
     // "auto", "always" or "never".
     std::string color = "auto";
+    // Tried on encrypted documents, in order.
+    std::vector<std::string> passwords;
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;

@@ -110,12 +110,16 @@ MupdfPtr<pdf_document> OpenPdf(const std::string& path) {
     MupdfPtr<pdf_document> document;
     Guarded([&]() noexcept { document.reset(pdf_open_document_with_stream(ctx, file.get())); },
             sdk::kErrorBadDocument);
-    const bool locked = Guarded(
-        [&]() noexcept {
-            return pdf_needs_password(ctx, document.get()) != 0 &&
-                   pdf_authenticate_password(ctx, document.get(), "") == 0;
-        },
-        sdk::kErrorBadDocument);
+    const auto opens = [&](const std::string& password) {
+        return Guarded(
+            [&]() noexcept { return pdf_authenticate_password(ctx, document.get(), password.c_str()) != 0; },
+            sdk::kErrorBadDocument);
+    };
+    const bool needsPassword = Guarded(
+        [&]() noexcept { return pdf_needs_password(ctx, document.get()) != 0; }, sdk::kErrorBadDocument);
+    const std::vector<std::string>& passwords = DocumentPasswords();
+    const bool locked =
+        needsPassword && !opens(std::string()) && std::none_of(passwords.begin(), passwords.end(), opens);
     if (locked) {
         throw sdk::HostError(sdk::kErrorBadDocument, "the document needs a password: " + path);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/pdf/MupdfContext.h"
 #include "platform/host/pdf/PageTextSource.h"
@@ -21,9 +22,13 @@ struct UserBox {
     double top = 0;
 };
 
+// The passwords tried, in order, on a document that needs one, after the
+// empty one. Given by a person for a run (lintel grep --password).
+std::vector<std::string>& DocumentPasswords();
+
 // Opens a PDF in the calling thread's context. Fails with sdk::HostError
 // when the file is missing, is not a PDF MuPDF can read (MuPDF repairs what
-// it can), or needs a password.
+// it can), or needs a password none of DocumentPasswords() opens.
 MupdfPtr<pdf_document> OpenPdf(const std::string& path);
 
 // A PDF opened from a path, failing as OpenPdf does.
