@@ -24,7 +24,7 @@ DocumentView& OpenDocuments::Open(const std::string& path) {
         active_ = open;
         return *open;
     }
-    Entry& entry = views_.emplace_back(IdentityOf(path), DocumentView(path));
+    Entry& entry = views_.emplace_back(Entry{IdentityOf(path), DocumentView(path)});
     active_ = &entry.view;
     return entry.view;
 }
