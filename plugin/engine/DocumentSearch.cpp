@@ -28,13 +28,19 @@ public:
         monitor_.SetDuration(duration);
         monitor_.SetText("Searching text...");
     }
-    void Update(std::int32_t page, std::int32_t total) {
+    // The matches are those of this document so far: a long document
+    // shows what it has given before its end.
+    void Update(std::int32_t page, std::int32_t total, std::int64_t matches) {
         if (!monitor_.IsShown()) {
             return;
         }
         monitor_.SetCurrentValue(page);
         Host().view->DispatchPendingEvents(kPendingEventsPerKind, kPendingEventsPerKind);
-        monitor_.SetText("Processing page " + std::to_string(page) + " out of " + std::to_string(total));
+        std::string text = "Processing page " + std::to_string(page) + " out of " + std::to_string(total);
+        if (matches > 0) {
+            text += ", " + std::to_string(matches) + (matches == 1 ? " match" : " matches");
+        }
+        monitor_.SetText(text);
     }
     void End() { monitor_.EndOperation(); }
 
@@ -101,6 +107,7 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
     const std::int32_t total = std::max(1, pageCount);
 
     std::int32_t page = 0;
+    std::int64_t recorded = 0;
     bool completed = true;
     // The frame of the page loop, which keeps the host's reason when it ends the search.
     try {
@@ -110,7 +117,7 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
         CSubjectText subject;
         for (; page < pageCount; ++page) {
             if (page % kProgressInterval == 0) {
-                progress.Update(page + 1, total);
+                progress.Update(page + 1, total, recorded);
             }
             if (page % kWordFinderRenewal == 0 && page > 0) {
                 searcher.Close();
@@ -138,8 +145,11 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
                 if (!rule.Pattern.IsCompiled()) {
                     continue;
                 }
-                CMatchContext context{
-                    .rule = rule, .ruleIndex = ruleIndex, .path = path, .searcher = &searcher};
+                CMatchContext context{.rule = rule,
+                                      .ruleIndex = ruleIndex,
+                                      .path = path,
+                                      .searcher = &searcher,
+                                      .recorded = &recorded};
                 MatchPage(searcher, subject, rule.Pattern.Expression(), consumer, areas, context);
                 if (context.limitReached) {
                     problems.MatchLimitReached(rule, page);
@@ -228,6 +238,9 @@ bool RecordMatch(const CAcrobatPage& page, const CTextMatchSpan& span, std::u16s
         }
     }
     rule.Results.push_back(std::move(record));
+    if (context.recorded != nullptr) {
+        ++*context.recorded;
+    }
     return !rule.StopSearchOnMatch;
 }
 

@@ -32,6 +32,9 @@ struct CMatchContext {
     // Set by MatchPage when the consumer answered "stop" for a run of this
     // page: the rule has claimed the page, and the later rules pass it over.
     bool stopAnswered = false;
+    // Counts the records RecordMatch makes, for the progress shown while a
+    // document is searched; null when nobody counts.
+    std::int64_t* recorded = nullptr;
 };
 
 // Receives one run of a match: the page, the located span (start and length

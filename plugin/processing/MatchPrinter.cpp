@@ -33,6 +33,24 @@ std::size_t LineOf(const std::vector<std::int32_t>& lineStarts, std::int32_t pos
     return after == lineStarts.begin() ? 0 : static_cast<std::size_t>(after - lineStarts.begin() - 1);
 }
 
+// Several patterns find their matches each on its own; what grep prints is
+// the text that any of them matched, once: in page order, the leftmost match
+// first and the longest of those that start together, and a match that
+// overlaps one already kept left out.
+void KeepLeftmostLongest(std::vector<CPrintedMatch>& matches) {
+    std::stable_sort(matches.begin(), matches.end(), [](const CPrintedMatch& a, const CPrintedMatch& b) {
+        return a.start != b.start ? a.start < b.start : a.length > b.length;
+    });
+    std::int32_t keptEnd = 0;
+    std::erase_if(matches, [&keptEnd](const CPrintedMatch& match) {
+        if (match.start < keptEnd) {
+            return true;
+        }
+        keptEnd = match.start + match.length;
+        return false;
+    });
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view utf8) {
@@ -110,6 +128,7 @@ void CMatchPrinter::PrintPage(CPrintedPage page) {
     if (!options_.Counts(page.index)) {
         return;
     }
+    KeepLeftmostLongest(page.matches);
     if (options_.maxCount > 0) {
         const auto room = static_cast<std::size_t>(options_.maxCount - std::min(matches_, options_.maxCount));
         if (page.matches.size() > room) {
@@ -120,8 +139,6 @@ void CMatchPrinter::PrintPage(CPrintedPage page) {
         return;
     }
     matches_ += static_cast<std::int32_t>(page.matches.size());
-    std::stable_sort(page.matches.begin(), page.matches.end(),
-                     [](const CPrintedMatch& a, const CPrintedMatch& b) { return a.start < b.start; });
     switch (options_.mode) {
         case Mode::Lines:
             PrintLines(page);

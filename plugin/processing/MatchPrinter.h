@@ -62,8 +62,9 @@ public:
     // False once the document's matches reached the limit: later ones are
     // neither counted nor printed.
     bool Wants() const { return options_.maxCount <= 0 || matches_ < options_.maxCount; }
-    // A page's matches, after every earlier page's; matches beyond the
-    // limit are left out, in the order given.
+    // A page's matches, after every earlier page's. Where matches of
+    // several patterns overlap, the leftmost (then the longest) counts and
+    // the others are left out, as are those beyond the limit.
     void PrintPage(CPrintedPage page);
     // What is printed for the whole document (counts, names) once it is searched.
     void Finish();

@@ -294,8 +294,12 @@ TEST_F(DocumentSearchTest, ProgressAndTheWordFinderAcrossManyPages) {
     EXPECT_EQ(monitor.events[3], "value 1");
     EXPECT_EQ(monitor.events[4], "Processing page 1 out of 33");
     EXPECT_EQ(monitor.events.back(), "end");
-    EXPECT_NE(std::find(monitor.events.begin(), monitor.events.end(), "Processing page 33 out of 33"),
+    EXPECT_NE(std::find(monitor.events.begin(), monitor.events.end(), "Processing page 29 out of 33"),
               monitor.events.end());
+    // The match on page 32 is counted by the time the last page is shown.
+    EXPECT_NE(
+        std::find(monitor.events.begin(), monitor.events.end(), "Processing page 33 out of 33, 1 match"),
+        monitor.events.end());
     EXPECT_EQ(std::find(monitor.events.begin(), monitor.events.end(), "Processing page 2 out of 33"),
               monitor.events.end());
 }
