@@ -186,6 +186,16 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
     return outcome;
 }
 
+std::vector<std::string> ProblemsOfDefaultReport(CSearchSettings& settings) {
+    if (settings.ReportFile.empty()) {
+        settings.SetDefaultReportPath();
+        if (settings.ReportFile.empty()) {
+            return {"there is no documents folder for the default report; name a report file (--report)"};
+        }
+    }
+    return {};
+}
+
 // Problems of the stored settings first: a block read past them would check
 // what the user did not write.
 std::vector<std::string> ProblemsOfParams(const CCabinetRef& params, CSearchSettings& settings) {
@@ -500,11 +510,8 @@ std::vector<std::string> CBatchCommandSearchPDF::ValidateParams(const CCabinetRe
     if (std::vector<std::string> problems = ProblemsOfParams(params, settings); !problems.empty()) {
         return problems;
     }
-    if (settings.ReportFile.empty()) {
-        settings.SetDefaultReportPath();
-        if (settings.ReportFile.empty()) {
-            return {"there is no documents folder for the default report; name a report file (--report)"};
-        }
+    if (std::vector<std::string> problems = ProblemsOfDefaultReport(settings); !problems.empty()) {
+        return problems;
     }
     return ProblemsBeforeRun(settings, CTermsCheck::TermsAsRegularExpressions);
 }

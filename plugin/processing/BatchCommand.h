@@ -141,6 +141,9 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
                                      const CCabinetRef& runState);
 // Problems of the stored settings (read into settings when there are none).
 std::vector<std::string> ProblemsOfParams(const CCabinetRef& params, CSearchSettings& settings);
+// Gives settings without a report file the default report; the problem
+// when there is no documents folder to put it in.
+std::vector<std::string> ProblemsOfDefaultReport(CSearchSettings& settings);
 
 // Names of the cabinets and keys the commands use.
 inline constexpr const char* kCommandParams = sdk::kParamsCabinet;

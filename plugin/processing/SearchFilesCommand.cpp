@@ -49,10 +49,9 @@ std::vector<std::string> CBatchCommandSearchFiles::ValidateParams(const CCabinet
     if (std::vector<std::string> problems = ProblemsOfParams(params, settings); !problems.empty()) {
         return problems;
     }
-    if (settings.ReportFile.empty() && settings.CreateReport) {
-        settings.SetDefaultReportPath();
-        if (settings.ReportFile.empty()) {
-            return {"there is no documents folder for the default report; name a report file (--report)"};
+    if (settings.CreateReport) {
+        if (std::vector<std::string> problems = ProblemsOfDefaultReport(settings); !problems.empty()) {
+            return problems;
         }
     }
     return ProblemsBeforeRun(settings, CTermsCheck::RulesOnly);

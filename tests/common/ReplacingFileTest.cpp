@@ -1,8 +1,6 @@
 #include "common/ReplacingFile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "tests/common/ScratchFolder.h"
+#include "tests/fixtures/FileSizeLimit.h"
 
 namespace lintel::common {
 namespace {
@@ -34,30 +33,6 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
 fs::perms PermissionsOf(const fs::path& path) {
     return fs::status(path).permissions() & fs::perms::mask;
 }
-
-// Holds the process's file size limit low while it lives, so that a write
-// fails part way as on a full disk; the signal that would end the process
-// is ignored so that write reports the failure instead.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    sighandler_t previousHandler_ = SIG_DFL;
-};
 
 class ReplacingFileCommit : public testing::TestWithParam<Durability> {};
 
@@ -101,7 +76,7 @@ TEST(ReplacingFile, AWriteThatFailsPartWayLeavesTheOldFile) {
     scratch.Make("big.htm", "old");
     {
         ReplacingFile file = ReplacingFile::Beside(scratch.path() / "big.htm");
-        const FileSizeLimit limit(1024);
+        const fixtures::FileSizeLimit limit(1024);
         try {
             file.Write(std::string(4096, 'x'));
             ADD_FAILURE() << "a write past the size limit succeeded";

@@ -18,8 +18,8 @@
 #include "plugin/host/HostServices.h"
 #include "plugin/model/SettingsCheck.h"
 #include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/FileSizeLimit.h"
 #include "tests/fixtures/TempFolder.h"
-#include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
 
 namespace lintel {
@@ -29,7 +29,7 @@ using lintel::testing::ReadBytes;
 using lintel::testing::WriteBytes;
 
 namespace fs = std::filesystem;
-using host::testing::FileSizeLimit;
+using fixtures::FileSizeLimit;
 using host::testing::ScopedEnvironment;
 using lintel::testing::FileNames;
 

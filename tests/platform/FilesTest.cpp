@@ -15,9 +15,9 @@
 #include "platform/sdk/HostError.h"
 #include "platform/sdk/SupportTable.h"
 #include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/FileSizeLimit.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/ExtraTableFixture.h"
-#include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
 
 namespace host::testing {
@@ -111,7 +111,7 @@ TEST_F(FilesTest, AFileThatIsNotCommittedLeavesTheOldOneAndNoTemporary) {
         {"writing fails part-way",
          [](FileHandle& file) {
              {
-                 const FileSizeLimit limit(4096);
+                 const fixtures::FileSizeLimit limit(4096);
                  EXPECT_THROW(WriteCabinetTo(file, CabinetWithText(std::string(1 << 20, 'x')).get()),
                               sdk::HostError);
              }

@@ -30,8 +30,8 @@
 #include "plugin/report/HtmlReportWriter.h"
 #include "plugin/report/ReportHeader.h"
 #include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/FileSizeLimit.h"
 #include "tests/fixtures/TempFolder.h"
-#include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
 
 namespace lintel {
@@ -490,7 +490,7 @@ TEST_F(HtmlReportTest, ReportAndCsvAreWrittenTogetherOrNotAtAll) {
         SCOPED_TRACE(c.failing);
         std::string chosen;
         {
-            const host::testing::FileSizeLimit lowered(c.limit);
+            const fixtures::FileSizeLimit lowered(c.limit);
             EXPECT_FALSE(WriteReport(settings, chosen));
         }
         EXPECT_EQ(ReadBytes(path), earlier);
@@ -625,7 +625,7 @@ TEST_F(HtmlReportTest, FailedWriteLeavesTheEarlierReportIntact) {
         settings.AppendReport = append;
         std::string chosen;
         {
-            const host::testing::FileSizeLimit lowered(limit);
+            const fixtures::FileSizeLimit lowered(limit);
             EXPECT_FALSE(WriteReport(settings, chosen)) << append;
         }
         EXPECT_EQ(ReadBytes(path), earlier) << append;
@@ -636,7 +636,7 @@ TEST_F(HtmlReportTest, FailedWriteLeavesTheEarlierReportIntact) {
 TEST_F(HtmlReportTest, FailedNewReportLeavesNoFile) {
     std::string chosen;
     {
-        host::testing::FileSizeLimit limit(100);
+        fixtures::FileSizeLimit limit(100);
         EXPECT_FALSE(WriteReport(RunBlock(folder_.path() / "report.htm"), chosen));
     }
     EXPECT_TRUE(FileNames(folder_.path()).empty());

@@ -12,7 +12,7 @@
 #include "platform/host/pdf/Documents.h"
 #include "platform/host/viewer/DocumentView.h"
 #include "tests/fixtures/FileBytes.h"
-#include "tests/platform/FileSizeLimit.h"
+#include "tests/fixtures/FileSizeLimit.h"
 
 namespace viewer_test {
 namespace {
@@ -342,7 +342,7 @@ TEST(DocumentEditsTest, ASaveThatRunsOutOfRoomLeavesTheFileAsItWas) {
         view.AddAnnotation(0, {.subtype = "Square", .rect = {10, 10, 50, 50}});
         const std::string original = ReadBytes(path);
         {
-            const host::testing::FileSizeLimit limit(
+            const fixtures::FileSizeLimit limit(
                 static_cast<rlim_t>(static_cast<std::int64_t>(original.size()) + entry.room));
             EXPECT_THROW(view.Save(), sdk::HostError);
         }

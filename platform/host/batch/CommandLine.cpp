@@ -17,6 +17,7 @@
 #include "platform/host/batch/RunMessages.h"
 #include "platform/host/batch/SearchRun.h"
 #include "platform/host/batch/TerminalProgress.h"
+#include "platform/host/batch/TerminalRun.h"
 #include "platform/host/batch/TerminalText.h"
 #include "platform/host/plugins/Commands.h"
 #include "platform/host/plugins/Menus.h"
@@ -179,13 +180,8 @@ int RunBatch(const BatchOptions& options) {
     }
     BatchRunner runner;
     runner.SetDocumentTimeLimit(options.documentTimeout);
-    if (const std::vector<std::string> problems = runner.Prepare(sequence); !problems.empty()) {
-        const std::string source = !options.settingsFile.empty()   ? options.settingsFile + ": "
-                                   : !options.sequenceFile.empty() ? options.sequenceFile + ": "
-                                                                   : std::string();
-        for (const std::string& problem : problems) {
-            Refuse(source + problem);
-        }
+    if (!PrepareOrRefuse(runner, sequence,
+                         !options.settingsFile.empty() ? options.settingsFile : options.sequenceFile)) {
         return kExitUsage;
     }
     // Saved as the commands keep their parameters, so that the sequence
@@ -201,29 +197,20 @@ int RunBatch(const BatchOptions& options) {
         }
     }
 
-    const InputFiles inputs = ExpandInputs(options.inputs);
-    for (const std::string& missing : inputs.errors) {
-        Fail(missing);
-    }
+    const InputFiles inputs = ExpandInputsSayingMissing(options.inputs);
     if (inputs.files.empty()) {
         return Fail("there are no PDF files to search");
     }
 
-    ScriptState().enabled = options.runScripts;
-    TerminalProgress progress(stderr);
-    ViewerState().alertNote = [&progress](const std::string& text) { progress.PrintLine(text); };
-    ScriptState().console = [&progress](const std::string& text) { progress.PrintLine(text); };
-    const sdk::ProgressMonitor* monitor = progress.active() ? &progress.Monitor() : nullptr;
-    // The pages of the document at hand show beside the document's name.
-    ViewerState().progressMonitor = monitor;
-    CommandLineObserver observer(progress);
-    std::signal(SIGINT, OnInterrupt);
-    const BatchTotals totals = runner.Run(inputs.files, observer, monitor, &CancelRequested());
-    std::signal(SIGINT, SIG_DFL);
-    progress.Clear();
-    ViewerState().progressMonitor = nullptr;
-    ViewerState().alertNote = nullptr;
-    ScriptState().console = nullptr;
+    BatchTotals totals;
+    {
+        TerminalRun terminal(options.runScripts);
+        // The pages of the document at hand show beside the document's name.
+        CommandLineObserver observer(terminal.progress());
+        std::signal(SIGINT, OnInterrupt);
+        totals = runner.Run(inputs.files, observer, terminal.monitor(), &CancelRequested());
+        std::signal(SIGINT, SIG_DFL);
+    }
 
     std::printf("%s\n", TerminalSafe(Summary(totals)).c_str());
     const bool failed = !inputs.errors.empty() || totals.failedDocuments > 0 || totals.cancelled;

@@ -440,11 +440,7 @@ int RunGrep(const GrepOptions& options) {
         return Refuse(failure.what());
     }
     BatchRunner runner;
-    if (const std::vector<std::string> problems = runner.Prepare(sequence); !problems.empty()) {
-        const std::string source = options.settingsFile.empty() ? std::string() : options.settingsFile + ": ";
-        for (const std::string& problem : problems) {
-            Refuse(source + problem);
-        }
+    if (!PrepareOrRefuse(runner, sequence, options.settingsFile)) {
         return kExitUsage;
     }
     GrepInputs inputs(options);

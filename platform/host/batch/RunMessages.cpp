@@ -22,6 +22,22 @@ int Refuse(const std::string& message) {
     return kExitUsage;
 }
 
+bool PrepareOrRefuse(BatchRunner& runner, const BatchSequence& sequence, const std::string& source) {
+    const std::vector<std::string> problems = runner.Prepare(sequence);
+    for (const std::string& problem : problems) {
+        Refuse(source.empty() ? problem : source + ": " + problem);
+    }
+    return problems.empty();
+}
+
+InputFiles ExpandInputsSayingMissing(const std::vector<std::string>& inputs) {
+    InputFiles files = ExpandInputs(inputs);
+    for (const std::string& missing : files.errors) {
+        Fail(missing);
+    }
+    return files;
+}
+
 std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }

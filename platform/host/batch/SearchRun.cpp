@@ -9,7 +9,7 @@
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/batch/InputFiles.h"
 #include "platform/host/batch/RunMessages.h"
-#include "platform/host/batch/TerminalProgress.h"
+#include "platform/host/batch/TerminalRun.h"
 #include "platform/host/batch/TerminalText.h"
 #include "platform/sdk/CommandCabinets.h"
 
@@ -106,32 +106,19 @@ int RunSearch(const SearchOptions& options) {
         return Refuse(failure.what());
     }
     BatchRunner runner;
-    if (const std::vector<std::string> problems = runner.Prepare(sequence); !problems.empty()) {
-        const std::string source = options.settingsFile.empty() ? std::string() : options.settingsFile + ": ";
-        for (const std::string& problem : problems) {
-            Refuse(source + problem);
-        }
+    if (!PrepareOrRefuse(runner, sequence, options.settingsFile)) {
         return kExitUsage;
     }
-    const InputFiles inputs = ExpandInputs(options.inputs);
-    for (const std::string& missing : inputs.errors) {
-        Fail(missing);
-    }
+    const InputFiles inputs = ExpandInputsSayingMissing(options.inputs);
     if (inputs.files.empty()) {
         return Fail("there are no PDF files to search");
     }
 
-    ScriptState().enabled = options.runScripts;
-    TerminalProgress progress(stderr);
-    ViewerState().alertNote = [&progress](const std::string& text) { progress.PrintLine(text); };
-    ScriptState().console = [&progress](const std::string& text) { progress.PrintLine(text); };
-    const sdk::ProgressMonitor* monitor = progress.active() ? &progress.Monitor() : nullptr;
-    ViewerState().progressMonitor = monitor;
-    const DocumentResult result = runner.RunAtOnce(inputs.files, monitor);
-    progress.Clear();
-    ViewerState().progressMonitor = nullptr;
-    ViewerState().alertNote = nullptr;
-    ScriptState().console = nullptr;
+    DocumentResult result;
+    {
+        const TerminalRun terminal(options.runScripts);
+        result = runner.RunAtOnce(inputs.files, terminal.monitor());
+    }
 
     for (const std::string& error : result.errors) {
         std::fprintf(stderr, "%s\n", TerminalSafe(ErrorLine(error)).c_str());
