@@ -1,8 +1,11 @@
 # What `cmake --install` puts where (after cmake/InstallLayout.cmake and once
-# the targets exist): the program, its plug-in, the man page, the shell
+# the targets exist): the program, its plug-in and help topics, the man page, the shell
 # completion, the guide and the example settings.
 install(TARGETS lintel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Lintel LIBRARY DESTINATION ${LINTEL_INSTALL_PLUGINSDIR})
+# The help topics beside the module, where the module looks for them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/plugin/resources/help/ DESTINATION ${LINTEL_INSTALL_PLUGINSDIR}/Lintel.help
+        PATTERN .keep EXCLUDE)
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/lintel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintel.bash-completion

@@ -26,6 +26,10 @@ sdk::DocView HostActiveDocView() {
     return Viewer().GetActiveDocView();
 }
 
+sdk::Document HostDocViewDocument(sdk::DocView view) {
+    return Viewer().DocViewGetDocument(view);
+}
+
 bool HostSelectionIsText(sdk::DocView view) {
     return Viewer().DocViewGetSelectionType(view) == Host().core->AtomFromString("Text");
 }
@@ -60,6 +64,14 @@ std::optional<std::string> HostChooseFolder(const std::string& title, const std:
 
 bool HostModalWindowIsOpen() {
     return Viewer().ModalWindowIsOpen();
+}
+
+sdk::DeviceRect HostPageImageBounds(sdk::Page page, double scale) {
+    return Viewer().PageImageBounds(page, HostDoubleToFixed(scale), 0);
+}
+
+void HostDrawPageToImage(sdk::Page page, double scale, const sdk::PageImage& image) {
+    Viewer().DrawPageToImage(page, HostDoubleToFixed(scale), 0, &image);
 }
 
 void* HostParentWindow() {

@@ -20,6 +20,8 @@ namespace lintel {
 sdk::DocView HostOpenFileInViewer(const CHostPath& path);
 // The view brought up last, or null when no document is open.
 sdk::DocView HostActiveDocView();
+// The document the view shows, borrowed from the viewer (never closed here).
+sdk::Document HostDocViewDocument(sdk::DocView view);
 
 // Whether the view's current selection is text.
 bool HostSelectionIsText(sdk::DocView view);
@@ -34,6 +36,14 @@ bool HostExecuteMenuItem(const std::string& name);
 // asked.
 std::optional<std::string> HostChooseFolder(const std::string& title, const std::string& start);
 bool HostModalWindowIsOpen();
+
+// The size in pixels of the page drawn as the viewer shows it (its own
+// rotation applied, its crop box filling the image) at scale, 1.0 being 72
+// pixels per inch.
+sdk::DeviceRect HostPageImageBounds(sdk::Page page, double scale);
+// Draws the page into image, which must have the size HostPageImageBounds
+// gives for the same scale.
+void HostDrawPageToImage(sdk::Page page, double scale, const sdk::PageImage& image);
 // The window the plug-in's dialogs take as their parent; null without one.
 void* HostParentWindow();
 

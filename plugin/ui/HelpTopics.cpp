@@ -11,7 +11,9 @@ namespace lintel {
 QUrl HelpTopicUrl(std::string_view topic) {
     // The application names the folder's index page.
     const QFileInfo index(QString::fromStdString(TheApp().HelpFile()));
-    const QString name = topic.empty() ? index.fileName() : QString::fromUtf8(topic.data(), static_cast<qsizetype>(topic.size()));
+    const QString name = topic.empty()
+                             ? index.fileName()
+                             : QString::fromUtf8(topic.data(), static_cast<qsizetype>(topic.size()));
     return QUrl::fromLocalFile(index.absolutePath() + "/" + name);
 }
 
