@@ -4,6 +4,7 @@
 // dialogs take as their parent, and drawing a page into an image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "CoreTable.h"
@@ -78,6 +79,21 @@ struct PageImage {
     std::uint8_t* pixels = nullptr;
 };
 
+// A run of a text selection: neighbouring selected characters that share a
+// font, a size and a colour, in reading order.
+struct SelectionRun {
+    static constexpr std::size_t kFontNameSize = 128;
+    // The font's name as the document gives it, subset tag included: UTF-8,
+    // ended by a 0, cut at a character boundary when longer than fits.
+    char fontName[kFontNameSize] = {};
+    Fixed size = 0;
+    // 0xRRGGBB.
+    std::uint32_t colour = 0;
+    std::int32_t page = 0;
+    // Characters in the run; white space between words is not counted.
+    std::int32_t charCount = 0;
+};
+
 struct ViewerTable {
     static constexpr const char* kName = "LintelViewer";
     std::uint32_t version;
@@ -147,6 +163,10 @@ struct ViewerTable {
     // Draws the page into image on white (RGB) or transparent (RGBA); the
     // image must have the size PageImageBounds gives.
     void (*DrawPageToImage)(Page page, Fixed scale, std::int32_t rotation, const PageImage* image);
+
+    // The runs of the view's text selection in reading order: writes at most
+    // maximum of them and returns how many there are (0 without a selection).
+    std::int32_t (*DocViewGetSelectionRuns)(DocView view, SelectionRun* runs, std::int32_t maximum);
 };
 
 }  // namespace sdk

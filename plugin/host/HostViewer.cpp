@@ -43,6 +43,20 @@ std::vector<sdk::PageQuad> HostSelectionQuads(sdk::DocView view) {
     return quads;
 }
 
+std::vector<CSelectionRun> HostSelectionRuns(sdk::DocView view) {
+    std::vector<sdk::SelectionRun> runs(
+        static_cast<std::size_t>(Viewer().DocViewGetSelectionRuns(view, nullptr, 0)));
+    const std::int32_t count =
+        Viewer().DocViewGetSelectionRuns(view, runs.data(), static_cast<std::int32_t>(runs.size()));
+    runs.resize(std::min(runs.size(), static_cast<std::size_t>(count)));
+    std::vector<CSelectionRun> result;
+    result.reserve(runs.size());
+    for (const sdk::SelectionRun& run : runs) {
+        result.push_back({run.fontName, HostFixedToDouble(run.size), run.colour, run.charCount});
+    }
+    return result;
+}
+
 bool HostExecuteMenuItem(const std::string& name) {
     const CHostHandle<sdk::MenuItem, &ReleaseMenuItem> item(
         Viewer().MenubarAcquireMenuItemByName(Host().view->GetMenubar(), name.c_str()));

@@ -5,6 +5,7 @@
 // sdk::HostError; callers run call sequences inside a HostErrorFrame.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,19 @@ sdk::Document HostDocViewDocument(sdk::DocView view);
 bool HostSelectionIsText(sdk::DocView view);
 // The quads of the view's selection in the host's order.
 std::vector<sdk::PageQuad> HostSelectionQuads(sdk::DocView view);
+
+// A run of the selected text: characters in reading order that share a
+// font, a size and a colour.
+struct CSelectionRun {
+    // As the document names the font, subset tag included.
+    std::string fontName;
+    double size = 0;
+    // 0xRRGGBB.
+    std::uint32_t colour = 0;
+    std::int32_t charCount = 0;
+};
+// The runs of the view's text selection; none without a selection.
+std::vector<CSelectionRun> HostSelectionRuns(sdk::DocView view);
 
 // Runs the item of that name in the host's menu bar as if the user chose
 // it; false when the menu bar has no such item.

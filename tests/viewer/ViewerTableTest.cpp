@@ -396,5 +396,75 @@ TEST_F(ViewerTableTest, APageIsDrawnAtItsScaleAndRotationIntoTheCallersImage) {
     Model().PageRelease(page);
 }
 
+// One line whose runs change font and size, then colour alone, then back,
+// and a font whose name is longer than the record holds.
+TEST_F(ViewerTableTest, ASelectionsRunsFollowFontSizeAndColourInReadingOrder) {
+    const std::string longName(300, 'N');
+    fixtures::PdfBuilder builder;
+    builder.AddPage()
+        .AddText({.x = kLeftMargin, .y = kFirstBaseline, .size = 12, .text = "Plain text"})
+        .AddText({.font = fixtures::StandardFont::HelveticaBold,
+                  .baseFont = "ABCDEF+Helvetica-Bold",
+                  .size = 9,
+                  .text = " Bold",
+                  .continuePrevious = true})
+        .AddRawContent("1 0 0 rg\n")
+        .AddText({.font = fixtures::StandardFont::HelveticaBold,
+                  .baseFont = "ABCDEF+Helvetica-Bold",
+                  .size = 9,
+                  .text = " red",
+                  .continuePrevious = true})
+        .AddRawContent("0 g\n")
+        .AddText({.font = fixtures::StandardFont::HelveticaBold,
+                  .baseFont = "ABCDEF+Helvetica-Bold",
+                  .size = 9,
+                  .text = " tail",
+                  .continuePrevious = true})
+        .AddText({.x = kLeftMargin, .y = kSecondBaseline, .baseFont = longName, .size = 12, .text = "long"});
+    const sdk::DocView view = Open(folder_.Write("runs.pdf", builder).string());
+    EXPECT_EQ(Viewer().DocViewGetSelectionRuns(view, nullptr, 0), 0) << "no selection, no runs";
+
+    const sdk::FixedRect page = FixedRectOf({0, 0, 612, 792});
+    Viewer().DocViewSelectTextInRect(view, 0, &page);
+    struct ExpectedRun {
+        std::string fontName;
+        double size;
+        std::uint32_t colour;
+        std::int32_t charCount;
+    };
+    const std::vector<ExpectedRun> expected = {
+        {"Helvetica", 12, 0x000000, 9},
+        {"ABCDEF+Helvetica-Bold", 9, 0x000000, 4},
+        {"ABCDEF+Helvetica-Bold", 9, 0xFF0000, 3},
+        {"ABCDEF+Helvetica-Bold", 9, 0x000000, 4},
+        {longName.substr(0, sdk::SelectionRun::kFontNameSize - 1), 12, 0x000000, 4},
+    };
+    std::vector<sdk::SelectionRun> runs(expected.size() + 1);
+    ASSERT_EQ(Viewer().DocViewGetSelectionRuns(view, runs.data(), static_cast<std::int32_t>(runs.size())),
+              static_cast<std::int32_t>(expected.size()));
+    for (std::size_t at = 0; at < expected.size(); ++at) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(runs[at].fontName, expected[at].fontName);
+        EXPECT_NEAR(Support().FixedToDouble(runs[at].size), expected[at].size, 0.01);
+        EXPECT_EQ(runs[at].colour, expected[at].colour);
+        EXPECT_EQ(runs[at].page, 0);
+        EXPECT_EQ(runs[at].charCount, expected[at].charCount);
+    }
+
+    std::vector<sdk::SelectionRun> two(3);
+    two[2].charCount = -7;
+    EXPECT_EQ(Viewer().DocViewGetSelectionRuns(view, two.data(), 2),
+              static_cast<std::int32_t>(expected.size()))
+        << "the count, whatever fits";
+    EXPECT_EQ(two[1].colour, 0x000000u);
+    EXPECT_EQ(two[1].charCount, 4);
+    EXPECT_EQ(two[2].charCount, -7) << "nothing written past the maximum";
+
+    Viewer().DocViewClearSelection(view);
+    EXPECT_EQ(Viewer().DocViewGetSelectionRuns(view, nullptr, 0), 0);
+    EXPECT_EQ(ErrorCodeOf([&] { Viewer().DocViewGetSelectionRuns(nullptr, nullptr, 0); }),
+              sdk::kErrorBadHandle);
+}
+
 }  // namespace
 }  // namespace viewer_test

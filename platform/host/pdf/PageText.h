@@ -33,6 +33,8 @@ struct PageChar {
     // The character's font in PageText::fonts.
     std::uint32_t font;
     float size;
+    // The fill colour the character is drawn in, as 0xRRGGBB.
+    std::uint32_t colour = 0;
     friend bool operator==(const PageChar&, const PageChar&) = default;
 };
 

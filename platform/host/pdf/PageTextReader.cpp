@@ -158,7 +158,8 @@ void PageTextReader::Read(std::int32_t pageIndex, fz_cookie* cookie, PageText& t
                     lastIndex = fonts.IndexOf(ch->font);
                 }
                 const char32_t c = ch->c >= 0 ? static_cast<char32_t>(ch->c) : U'\uFFFD';
-                text.chars.push_back({c, ToDeviceQuad(ch->quad), lastIndex, ch->size});
+                text.chars.push_back({c, ToDeviceQuad(ch->quad), lastIndex, ch->size,
+                                      static_cast<std::uint32_t>(ch->color) & 0xFFFFFFu});
             }
             text.lineEnds.push_back(static_cast<std::uint32_t>(text.chars.size()));
         }

@@ -19,7 +19,7 @@ void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list) {
         builder.BeginLine();
         for (; index < lineEnd; ++index) {
             const PageChar& ch = text.chars[index];
-            builder.AddChar(ch.c, ch.quad, records[ch.font], ch.size);
+            builder.AddChar(ch.c, ch.quad, records[ch.font], ch.size, ch.colour);
         }
         builder.EndLine();
     }

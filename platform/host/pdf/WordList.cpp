@@ -113,6 +113,11 @@ const sdk::StyleRecord* WordList::StyleAt(const sdk::WordRecord& word, std::int3
     return c != nullptr ? &styles_[c->style] : nullptr;
 }
 
+std::uint32_t WordList::ColourAt(const sdk::WordRecord& word, std::int32_t slot) const {
+    const Char* c = CharCovering(word, slot);
+    return c != nullptr ? c->colour : 0;
+}
+
 std::int32_t WordList::StyleTransitions(const sdk::WordRecord& word, std::int32_t* offsets,
                                         std::int32_t maximum) const {
     std::int32_t written = 0;
@@ -151,7 +156,8 @@ void WordListBuilder::EndLine() {
     lineFirstWord_ = list_.words_.size();
 }
 
-void WordListBuilder::AddChar(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size) {
+void WordListBuilder::AddChar(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size,
+                              std::uint32_t colour) {
     if (IsWhiteSpace(c)) {
         if (wordOpen_) {
             CloseWord(sdk::kWordWhiteSpaceFollows);
@@ -170,7 +176,8 @@ void WordListBuilder::AddChar(char32_t c, const DeviceQuad& quad, const sdk::Fon
         wordOpen_ = true;
     }
     sdk::WordRecord& word = list_.words_.back();
-    list_.chars_.push_back({quad, InternStyle(font, size), static_cast<std::uint8_t>(word.slotCount), span});
+    list_.chars_.push_back(
+        {quad, InternStyle(font, size), colour, static_cast<std::uint8_t>(word.slotCount), span});
     if (pair) {
         const char32_t offset = c - 0x10000;
         list_.units_.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));

@@ -88,6 +88,8 @@ public:
                        std::int32_t maximum) const;
     // The style of the character that covers slot.
     const sdk::StyleRecord* StyleAt(const sdk::WordRecord& word, std::int32_t slot) const;
+    // The fill colour (0xRRGGBB) of the character that covers slot; 0 when none does.
+    std::uint32_t ColourAt(const sdk::WordRecord& word, std::int32_t slot) const;
     // Writes the slots where a new style starts, at most maximum of them.
     std::int32_t StyleTransitions(const sdk::WordRecord& word, std::int32_t* offsets,
                                   std::int32_t maximum) const;
@@ -98,6 +100,9 @@ private:
     struct Char {
         DeviceQuad quad;
         std::uint32_t style;
+        // Kept beside the style, not in it: a style is what the font filter
+        // tests, and a change of colour alone must not split a style run.
+        std::uint32_t colour;
         std::uint8_t slot;  // offset of the character's first slot in its word
         std::uint8_t span;
     };
@@ -131,7 +136,8 @@ public:
     WordListBuilder(WordList& list, const Transform& deviceToUser);
 
     void BeginLine();
-    void AddChar(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size);
+    void AddChar(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size,
+                 std::uint32_t colour = 0);
     void EndLine();
 
 private:

@@ -181,6 +181,36 @@ std::int32_t DocViewGetSelectionQuads(sdk::DocView handle, sdk::PageQuad* quads,
     return count;
 }
 
+// Copies name into the fixed buffer, cut where a whole UTF-8 character
+// still fits so that the plug-in never meets half of one.
+void CopyFontName(const std::string& name, char (&buffer)[sdk::SelectionRun::kFontNameSize]) {
+    std::size_t length = std::min(name.size(), sizeof buffer - 1);
+    if (length < name.size()) {
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+            --length;
+        }
+    }
+    std::copy_n(name.data(), length, buffer);
+    buffer[length] = '\0';
+}
+
+std::int32_t DocViewGetSelectionRuns(sdk::DocView handle, sdk::SelectionRun* runs, std::int32_t maximum) {
+    const std::vector<SelectedRun>& selected = ViewOf(handle).selection().runs;
+    const auto count = static_cast<std::int32_t>(selected.size());
+    if (runs != nullptr) {
+        for (std::int32_t index = 0; index < std::min(count, maximum); ++index) {
+            const SelectedRun& run = selected[static_cast<std::size_t>(index)];
+            sdk::SelectionRun& out = runs[index];
+            CopyFontName(run.fontName, out.fontName);
+            out.size = ToFixed(run.size);
+            out.colour = run.colour;
+            out.page = run.page;
+            out.charCount = run.charCount;
+        }
+    }
+    return count;
+}
+
 void DocViewClearSelection(sdk::DocView handle) {
     DocumentView& view = ViewOf(handle);
     view.ClearSelection();
@@ -320,6 +350,7 @@ const sdk::ViewerTable& ViewerTableInstance() {
         .GetParentWindow = [] { return CurrentViewerWindow().ParentWindow(); },
         .PageImageBounds = Entry<PageImageBounds>,
         .DrawPageToImage = Entry<DrawPageToImage>,
+        .DocViewGetSelectionRuns = Entry<DocViewGetSelectionRuns>,
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/host/base/TextEncoding.h"
+#include "platform/host/pdf/FontRegistry.h"
 #include "platform/host/pdf/WordFinder.h"
 
 namespace host {
@@ -49,6 +50,26 @@ std::optional<UserQuad> WordQuadInside(const WordList& list, const sdk::WordReco
     return UserQuad{first->tl, last->tr, first->bl, last->br};
 }
 
+// Adds the characters of a selected word to the runs, starting a new run
+// where the font, size or colour changes.
+void AddRuns(const WordList& list, const sdk::WordRecord& word, std::int32_t page,
+             std::vector<SelectedRun>& runs) {
+    for (std::int32_t slot = 0; slot < word.slotCount; ++slot) {
+        if (list.CharSpan(word, slot) == 0) {
+            continue;
+        }
+        const sdk::StyleRecord* style = list.StyleAt(word, slot);
+        const std::string fontName = style != nullptr && style->font != nullptr ? style->font->name : "";
+        const float size = style != nullptr ? style->size : 0.0f;
+        const std::uint32_t colour = list.ColourAt(word, slot);
+        if (runs.empty() || runs.back().page != page || runs.back().fontName != fontName ||
+            runs.back().size != size || runs.back().colour != colour) {
+            runs.push_back({page, fontName, size, colour, 0});
+        }
+        ++runs.back().charCount;
+    }
+}
+
 }  // namespace
 
 TextSelection SelectWordsInBox(PdfDocument& document, std::int32_t pageIndex, const UserBox& box) {
@@ -66,6 +87,7 @@ TextSelection SelectWordsInBox(PdfDocument& document, std::int32_t pageIndex, co
             continue;
         }
         selection.words.push_back({pageIndex, *quad});
+        AddRuns(*word.list, word, pageIndex, selection.runs);
         if (!selection.text.empty()) {
             selection.text += ' ';
         }

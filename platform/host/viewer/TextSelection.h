@@ -24,11 +24,25 @@ struct SelectedWord {
     UserQuad quad;
 };
 
+// Neighbouring selected characters, in reading order, that share a font,
+// a size and a colour; a run goes on from one word to the next.
+struct SelectedRun {
+    std::int32_t page = 0;
+    // The font's name as the document gives it, subset tag included.
+    std::string fontName;
+    float size = 0;
+    // 0xRRGGBB.
+    std::uint32_t colour = 0;
+    std::int32_t charCount = 0;
+};
+
 struct TextSelection {
     SelectionType type = SelectionType::None;
     // In the word finder's order, which is the order of the page text the
     // plug-in searches.
     std::vector<SelectedWord> words;
+    // The styles of the words' characters, in the same order.
+    std::vector<SelectedRun> runs;
     // The words' text, UTF-8, separated by single spaces.
     std::string text;
 
