@@ -4,8 +4,7 @@
 install(TARGETS lintel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Lintel LIBRARY DESTINATION ${LINTEL_INSTALL_PLUGINSDIR})
 # The help topics beside the module, where the module looks for them.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/plugin/resources/help/ DESTINATION ${LINTEL_INSTALL_PLUGINSDIR}/Lintel.help
-        PATTERN .keep EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/plugin/resources/help/ DESTINATION ${LINTEL_INSTALL_PLUGINSDIR}/Lintel.help)
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/lintel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintel.bash-completion

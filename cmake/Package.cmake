@@ -14,7 +14,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "with letter case, whole-word, page-range, page-area and font filters, and"
        "acts on what it finds: HTML and CSV reports, copies, scripts. It prints"
        "matching lines as pdfgrep does, too. This package holds the program lintel,"
-       "its search plug-in, the manual page and bash completion.")
+       "its search plug-in with its dialogs and help, the manual page and bash"
+       "completion.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -23,7 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LINTEL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The main window needs a Qt platform plug-in; the batch commands do not.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
+# The main window needs a Qt platform plug-in, and the dialogs' icons Qt's SVG
+# image plug-in; the batch commands need neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, libqt6svg6")
 
 include(CPack)

@@ -2,9 +2,11 @@
 #include <cstdint>
 
 #include "plugin/processing/PlugInEntry.h"
+#include "plugin/ui/DlgProgressMonitor.h"
 
 extern "C" __attribute__((visibility("default"))) bool PlugInMain(std::uint32_t hostHandshakeVersion,
                                                                   std::uint32_t* handshakeVersion,
                                                                   sdk::SetupProc* setup) {
+    lintel::ShowRunsInProgressDialog();
     return lintel::PlugInMain(hostHandshakeVersion, handshakeVersion, setup);
 }

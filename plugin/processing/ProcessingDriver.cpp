@@ -13,6 +13,7 @@
 #include "plugin/host/HostServices.h"
 #include "plugin/processing/ProcessingLog.h"
 #include "plugin/processing/RuleActions.h"
+#include "plugin/processing/RunMonitor.h"
 
 namespace lintel {
 namespace {
@@ -223,8 +224,8 @@ void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>&
 }
 
 void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs) {
-    CHostProgressMonitor monitor;
-    ProcessInputList(settings, inputs, monitor);
+    const std::unique_ptr<CProgressMonitorWrapper> monitor = MakeRunMonitor();
+    ProcessInputList(settings, inputs, *monitor);
 }
 
 }  // namespace lintel

@@ -35,7 +35,7 @@ void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>&
 // The same, telling observer about every file.
 void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs,
                       CProgressMonitorWrapper& monitor, CInputListObserver& observer);
-// The same, reporting to the progress monitor the host offers.
+// The same, reporting to the run's monitor (RunMonitor.h).
 void ProcessInputList(CSearchSettings& settings, const std::vector<std::string>& inputs);
 
 // Appends to files every file below folder whose name ends in "." plus

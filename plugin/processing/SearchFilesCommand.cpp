@@ -6,6 +6,7 @@
 #include "plugin/processing/ProcessingDriver.h"
 #include "plugin/processing/ProcessingLog.h"
 #include "plugin/processing/RunChecks.h"
+#include "plugin/processing/RunMonitor.h"
 #include "plugin/report/HtmlReport.h"
 
 namespace lintel {
@@ -83,9 +84,9 @@ std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ProcessInputsWithParam
     if (settings.EnableLogging) {
         StartProcessingLog(TheApp().LogFile(), true);
     }
-    CHostProgressMonitor monitor;
+    const std::unique_ptr<CProgressMonitorWrapper> monitor = MakeRunMonitor();
     CInputTally tally(settings);
-    ProcessInputList(settings, inputs, monitor, tally);
+    ProcessInputList(settings, inputs, *monitor, tally);
 
     CDocumentOutcome outcome;
     outcome.documents = settings.DocumentsProcessed;

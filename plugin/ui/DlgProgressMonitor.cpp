@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "plugin/processing/RunMonitor.h"
+#include "plugin/ui/DialogHost.h"
 #include "ui_DlgProgressMonitor.h"
 
 namespace lintel {
@@ -108,6 +110,17 @@ void CreateProgressDialog(CCustomMonitor& monitor) {
     monitor.dialog_->SetText(QString());
     PumpMessages();
     monitor.dialog_->hide();
+}
+
+void ShowRunsInProgressDialog() {
+    SetRunMonitorFactory([]() -> std::unique_ptr<CProgressMonitorWrapper> {
+        if (!DialogsCanBeShown() || DialogParent() == nullptr) {
+            return std::make_unique<CHostProgressMonitor>();
+        }
+        auto monitor = std::make_unique<CCustomMonitor>();
+        CreateProgressDialog(*monitor);
+        return monitor;
+    });
 }
 
 }  // namespace lintel

@@ -70,4 +70,8 @@ private:
 // Gives the monitor a new, hidden dialog, destroying one it had.
 void CreateProgressDialog(CCustomMonitor& monitor);
 
+// From now on a run over input files shows the progress dialog while the
+// host's window is up, and the host's monitor otherwise.
+void ShowRunsInProgressDialog();
+
 }  // namespace lintel

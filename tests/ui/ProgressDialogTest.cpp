@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/window/MainWindow.h"
 #include "plugin/processing/ProcessingDriver.h"
+#include "plugin/processing/RunMonitor.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/ui/DialogFixture.h"
 
@@ -138,6 +140,23 @@ TEST_F(ProgressDialogTest, ARunNobodyCancelsSearchesEveryDocument) {
     EXPECT_EQ(settings.DocumentsProcessed, 3);
     EXPECT_EQ(monitor.Duration(), 3) << "the folder counted as its three files";
     EXPECT_FALSE(monitor.Dialog()->isVisible()) << "hidden when the run ends";
+}
+
+TEST_F(ProgressDialogTest, RunsShowTheDialogOnlyWhileTheHostsWindowIsUp) {
+    ShowRunsInProgressDialog();
+    EXPECT_EQ(dynamic_cast<CCustomMonitor*>(MakeRunMonitor().get()), nullptr)
+        << "without a window, the host's monitor";
+    {
+        host::window::MainWindow window(session_.documents);
+        window.show();
+        const std::unique_ptr<CProgressMonitorWrapper> monitor = MakeRunMonitor();
+        const auto* custom = dynamic_cast<CCustomMonitor*>(monitor.get());
+        ASSERT_NE(custom, nullptr);
+        ASSERT_NE(custom->Dialog(), nullptr);
+        EXPECT_FALSE(custom->Dialog()->isVisible()) << "shown when the run begins";
+    }
+    EXPECT_EQ(dynamic_cast<CCustomMonitor*>(MakeRunMonitor().get()), nullptr) << "the window closed";
+    SetRunMonitorFactory(nullptr);
 }
 
 }  // namespace
