@@ -228,13 +228,11 @@ bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path)
     if (path.empty()) {
         return false;
     }
-    // Only a block that cannot be stored is reported; a file that cannot be
-    // written goes unreported, as the header says.
     CCabinet cabinet;
     if (!settings.StoreToCabinet(cabinet.Ref())) {
         return false;
     }
-    HostErrorFrame([&] {
+    return HostErrorFrame([&] {
         const CHostPath file = CHostPath::FromTextPath(DecodeUtf8(path));
         CHostFile output = CHostFile::Open(file, sdk::FileMode::Write);
         {
@@ -243,7 +241,6 @@ bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path)
         }
         output.Close();
     });
-    return true;
 }
 
 std::optional<CCabinet> ReadSettingsFile(const std::string& path) {

@@ -73,8 +73,8 @@ public:
 };
 
 // A settings file holds one cabinet in the host's stream form, nothing
-// else. Writing gives the result of storing the block: only an empty path
-// gives false, and a file that cannot be written goes unreported.
+// else. False for an empty path, a block that cannot be stored and a file
+// that cannot be written; an existing file is then left as it was.
 bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path);
 // Nothing when the file cannot be opened or does not hold a cabinet.
 [[nodiscard]] std::optional<CCabinet> ReadSettingsFile(const std::string& path);

@@ -67,7 +67,8 @@ void CLintelApp::LoadSimpleSettings() {
 
 void CLintelApp::SaveSimpleSettings() const {
     if (!simpleSettingsFile_.empty() && !keepSimpleSettingsFile_) {
-        WriteSettingsFile(simpleSettings_, simpleSettingsFile_);
+        // Saved when the module unloads, with nobody left to tell.
+        (void)WriteSettingsFile(simpleSettings_, simpleSettingsFile_);
     }
 }
 

@@ -349,7 +349,7 @@ TEST_F(SearchSettingsTest, ReadingAFileThatIsNotThereGivesNoCabinet) {
     }
 }
 
-TEST_F(SearchSettingsTest, WritingReportsOnlyTheStoreAndKeepsAnExistingFile) {
+TEST_F(SearchSettingsTest, AFailedWriteIsReportedAndKeepsAnExistingFile) {
     const std::string existing = PathOf("existing.cfs");
     WriteBytes(existing, "{\"CreateCSV\": false}\n");
     fs::create_directories(folder() / "sub");
@@ -359,9 +359,9 @@ TEST_F(SearchSettingsTest, WritingReportsOnlyTheStoreAndKeepsAnExistingFile) {
         bool result;
     } cases[] = {
         {"empty path", "", false},
-        {"folder missing", PathOf("missing/settings.cfs"), true},
-        {"a folder has the name", PathOf("sub"), true},
-        {"writing fails part-way", existing, true},
+        {"folder missing", PathOf("missing/settings.cfs"), false},
+        {"a folder has the name", PathOf("sub"), false},
+        {"writing fails part-way", existing, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -385,8 +385,8 @@ TEST_F(SearchSettingsTest, WritingWithoutPermissionKeepsAnExistingFile) {
     fs::create_directories(locked);
     WriteBytes(locked / "settings.cfs", "old");
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_TRUE(WriteSettingsFile(FilledBlock(), (locked / "settings.cfs").string()));
-    EXPECT_TRUE(WriteSettingsFile(FilledBlock(), (locked / "new.cfs").string()));
+    EXPECT_FALSE(WriteSettingsFile(FilledBlock(), (locked / "settings.cfs").string()));
+    EXPECT_FALSE(WriteSettingsFile(FilledBlock(), (locked / "new.cfs").string()));
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(locked / "settings.cfs"), "old");
     EXPECT_EQ(FileNames(locked), std::set<std::string>{"settings.cfs"});
