@@ -11,13 +11,24 @@
 namespace lintel {
 namespace {
 
-// Menu procedures. The search commands, help and the about dialog come
-// with the window layer; until then choosing them changes nothing.
-void RunSimpleCommand(void*) {}
-void RunRulesCommand(void*) {}
-void OpenUserGuide(void*) {}
-void ShowHelp(void*) {}
-void ShowAbout(void*) {}
+CMenuProcedures& MenuProcedures() {
+    static CMenuProcedures procedures;
+    return procedures;
+}
+
+// Each item calls what it was given when the module loaded, or nothing.
+template <CHostMenuItem::ExecuteProc CMenuProcedures::*procedure>
+void Run(void* data) {
+    if (const CHostMenuItem::ExecuteProc given = MenuProcedures().*procedure) {
+        given(data);
+    }
+}
+
+const CHostMenuItem::ExecuteProc RunSimpleCommand = Run<&CMenuProcedures::runSimpleCommand>;
+const CHostMenuItem::ExecuteProc RunRulesCommand = Run<&CMenuProcedures::runRulesCommand>;
+const CHostMenuItem::ExecuteProc OpenUserGuide = Run<&CMenuProcedures::openUserGuide>;
+const CHostMenuItem::ExecuteProc ShowHelp = Run<&CMenuProcedures::showHelp>;
+const CHostMenuItem::ExecuteProc ShowAbout = Run<&CMenuProcedures::showAbout>;
 
 struct MenuEntry {
     const char* title;
@@ -114,6 +125,10 @@ bool Setup(std::uint32_t handshakeVersion, sdk::HandshakeData* data) {
 }
 
 }  // namespace
+
+void SetMenuProcedures(const CMenuProcedures& procedures) {
+    MenuProcedures() = procedures;
+}
 
 bool PlugInMain(std::uint32_t hostHandshakeVersion, std::uint32_t* handshakeVersion, sdk::SetupProc* setup) {
     if (handshakeVersion != nullptr) {

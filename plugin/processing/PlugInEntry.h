@@ -5,11 +5,23 @@
 #include <cstdint>
 
 #include "platform/sdk/PlugIn.h"
+#include "plugin/host/HostMenus.h"
 
 namespace lintel {
 
 // The extension name the module registers under.
 inline constexpr const char* kExtensionName = "ZOLT:Lintel";
+
+// What the module's menu items do. The dialogs' layer, above this one, gives
+// them before the host loads the module; an item given none does nothing.
+struct CMenuProcedures {
+    CHostMenuItem::ExecuteProc runSimpleCommand = nullptr;
+    CHostMenuItem::ExecuteProc runRulesCommand = nullptr;
+    CHostMenuItem::ExecuteProc openUserGuide = nullptr;
+    CHostMenuItem::ExecuteProc showHelp = nullptr;
+    CHostMenuItem::ExecuteProc showAbout = nullptr;
+};
+void SetMenuProcedures(const CMenuProcedures& procedures);
 
 // The host's first call: answers the handshake version the module speaks
 // (never more than the host offers) and the setup procedure.
