@@ -2,11 +2,11 @@
 #include <cstdint>
 
 #include "plugin/processing/PlugInEntry.h"
-#include "plugin/ui/DlgProgressMonitor.h"
+#include "plugin/ui/ModuleDialogs.h"
 
 extern "C" __attribute__((visibility("default"))) bool PlugInMain(std::uint32_t hostHandshakeVersion,
                                                                   std::uint32_t* handshakeVersion,
                                                                   sdk::SetupProc* setup) {
-    lintel::ShowRunsInProgressDialog();
+    lintel::InstallDialogs();
     return lintel::PlugInMain(hostHandshakeVersion, handshakeVersion, setup);
 }

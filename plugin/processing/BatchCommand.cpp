@@ -474,7 +474,13 @@ CBatchCommandSearchAndCopy::CBatchCommandSearchAndCopy()
 
 // The rules dialog comes with the window layer. Without it nothing can be
 // edited, which is what a cancelled dialog gives: the parameters stay.
-bool CBatchCommandSearchAndCopy::ShowSettingsDialog(const CCabinetRef&) {
+bool CBatchCommandSearchAndCopy::ShowSettingsDialog(const CCabinetRef& params) {
+    CSearchSettings settings;
+    settings.LoadFromCabinet(params);
+    if (rulesDialog_ && rulesDialog_(settings)) {
+        settings.StoreToCabinet(params);
+    }
+    // A cancelled dialog leaves the parameters as they were, and that is no failure.
     return true;
 }
 

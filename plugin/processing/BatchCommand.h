@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,12 +109,22 @@ private:
 // Runs the rules of its parameters (scripts and copies) and writes the report.
 class CBatchCommandSearchAndCopy final : public CBatchCommand {
 public:
+    // Edits a settings block; true when the user accepted the edit.
+    using RulesDialog = std::function<bool(CSearchSettings& settings)>;
+
     CBatchCommandSearchAndCopy();
+    // The dialog the command's settings are edited in, given by the
+    // dialogs' layer; without one the parameters stay as they are.
+    void SetRulesDialog(RulesDialog dialog) { rulesDialog_ = std::move(dialog); }
+    // The rules dialog on the parameters; what was accepted is stored back.
     bool ShowSettingsDialog(const CCabinetRef& params) override;
     std::vector<std::string> ValidateParams(const CCabinetRef& params) override;
     CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
                                                const sdk::ProgressMonitor* monitor,
                                                const CCabinetRef& runState) override;
+
+private:
+    RulesDialog rulesDialog_;
 };
 
 // Searches for the terms of its parameters and writes the report.

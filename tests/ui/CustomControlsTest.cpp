@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogFixture.h"
-#include "UrlCatcher.h"
 #include "plugin/ui/HyperLink.h"
 #include "plugin/ui/IconButton.h"
+#include "tests/ui/DialogFixture.h"
+#include "tests/ui/UrlCatcher.h"
 
 namespace ui_test {
 namespace {

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "DialogFixture.h"
 #include "plugin/engine/AcrobatDoc.h"
 #include "plugin/engine/PageGeometry.h"
 #include "plugin/host/HostFiles.h"
@@ -31,6 +30,7 @@
 #include "plugin/ui/PageViewControl.h"
 #include "plugin/ui/Profile.h"
 #include "tests/fixtures/PdfBuilder.h"
+#include "tests/ui/DialogFixture.h"
 
 namespace lintel {
 namespace {

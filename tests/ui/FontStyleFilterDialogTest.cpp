@@ -12,12 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogFixture.h"
 #include "plugin/host/HostFiles.h"
 #include "plugin/host/HostServices.h"
 #include "plugin/host/HostViewer.h"
 #include "plugin/ui/DlgFontStyleFilter.h"
 #include "tests/fixtures/PdfBuilder.h"
+#include "tests/ui/DialogFixture.h"
+#include "tests/ui/WidgetDriving.h"
 
 namespace ui_test {
 namespace {
@@ -37,9 +38,7 @@ protected:
 
     template <typename Widget>
     Widget* Control(const char* name) {
-        auto* widget = dialog_->findChild<Widget*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return &Child<Widget>(*dialog_, name);
     }
     QCheckBox* NameCheck() { return Control<QCheckBox>("nameCheck"); }
     QCheckBox* SizeCheck() { return Control<QCheckBox>("sizeCheck"); }
@@ -47,12 +46,7 @@ protected:
     QComboBox* SizeCombo() { return Control<QComboBox>("sizeCombo"); }
     QLineEdit* ToleranceEdit() { return Control<QLineEdit>("toleranceEdit"); }
 
-    static void Retype(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
+    static void Retype(QLineEdit* edit, const QString& text) { ui_test::Retype(*edit, text); }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void ClickOk() { Click(Control<QPushButton>("okButton")); }
     void ClickFromSelection() { Click(Control<QPushButton>("fromSelectionButton")); }

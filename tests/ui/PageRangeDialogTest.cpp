@@ -13,10 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogFixture.h"
-#include "UrlCatcher.h"
 #include "plugin/ui/DlgSelectPageRange.h"
 #include "plugin/ui/HyperLink.h"
+#include "tests/ui/DialogFixture.h"
+#include "tests/ui/UrlCatcher.h"
+#include "tests/ui/WidgetDriving.h"
 
 namespace ui_test {
 namespace {
@@ -34,9 +35,7 @@ protected:
 
     template <typename Widget>
     Widget* Control(const char* name) {
-        auto* widget = dialog_->findChild<Widget*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return &Child<Widget>(*dialog_, name);
     }
     QRadioButton* AllPages() { return Control<QRadioButton>("allPagesRadio"); }
     QRadioButton* CurrentPage() { return Control<QRadioButton>("currentPageRadio"); }
@@ -45,12 +44,7 @@ protected:
     QLineEdit* LastEdit() { return Control<QLineEdit>("lastEdit"); }
     QComboBox* SubsetCombo() { return Control<QComboBox>("subsetCombo"); }
 
-    static void Retype(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
+    static void Retype(QLineEdit* edit, const QString& text) { ui_test::Retype(*edit, text); }
     void ChooseSubset(const QString& text) {
         SubsetCombo()->setFocus();
         // The list is closed: Home and Down walk its items as the keyboard does.

@@ -19,16 +19,12 @@
 #include "plugin/processing/RunMonitor.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/ui/DialogFixture.h"
+#include "tests/ui/WidgetDriving.h"
 
 namespace lintel {
 namespace {
 
-template <typename Widget>
-Widget& Child(QWidget& dialog, const char* name) {
-    auto* child = dialog.findChild<Widget*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return *child;
-}
+using ui_test::Child;
 
 // Does something to the dialog once the run has finished its first file;
 // the run's own pumping of events delivers it before the next file.
@@ -109,10 +105,7 @@ TEST_F(ProgressDialogTest, CancelEscOrTheCloseBoxStopTheRunBeforeTheNextDocument
         const char* how;
         std::function<void(CDlgProgressMonitor&)> cancel;
     } cases[] = {
-        {"Cancel",
-         [](CDlgProgressMonitor& dialog) {
-             QTest::mouseClick(&Child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
-         }},
+        {"Cancel", [](CDlgProgressMonitor& dialog) { ui_test::Click(dialog, "cancelButton"); }},
         {"Esc", [](CDlgProgressMonitor& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
         {"close box", [](CDlgProgressMonitor& dialog) { dialog.close(); }},
     };

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogFixture.h"
 #include "plugin/base/RegularExpression.h"
 #include "plugin/ui/DlgAddRegExpElement.h"
+#include "tests/ui/DialogFixture.h"
 
 namespace ui_test {
 namespace {

@@ -17,48 +17,18 @@
 
 #include "plugin/host/HostServices.h"
 #include "tests/ui/DialogFixture.h"
+#include "tests/ui/WidgetDriving.h"
 
 namespace lintel {
 namespace {
 
-template <typename Widget>
-Widget& Child(QWidget& dialog, const char* name) {
-    auto* child = dialog.findChild<Widget*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return *child;
-}
+using ui_test::Child;
+using ui_test::ClickOpeningModal;
+using ui_test::Ok;
+using ui_test::Retype;
 
 QString Label(QWidget& dialog, const char* name) {
     return Child<QLabel>(dialog, name).text();
-}
-
-void Click(QWidget& dialog, const char* button) {
-    QTest::mouseClick(&Child<QPushButton>(dialog, button), Qt::LeftButton);
-}
-
-void Ok(QWidget& dialog) {
-    QTest::mouseClick(Child<QDialogButtonBox>(dialog, "buttonBox").button(QDialogButtonBox::Ok),
-                      Qt::LeftButton);
-}
-
-void Retype(QWidget& dialog, const char* field, const char* text) {
-    QLineEdit& edit = Child<QLineEdit>(dialog, field);
-    edit.selectAll();
-    QTest::keyClicks(&edit, text);
-}
-
-// Clicks button, which opens a modal dialog, and plays it with play once it is up.
-void ClickOpeningModal(QWidget& dialog, const char* button, const std::function<void(QWidget&)>& play) {
-    bool played = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        ASSERT_NE(modal, &dialog);
-        play(*modal);
-        played = true;
-    });
-    Click(dialog, button);
-    EXPECT_TRUE(played) << button;
 }
 
 class SearchOptionsDialogTest : public ui_test::DialogTest {
@@ -103,9 +73,9 @@ TEST_F(SearchOptionsDialogTest, OpensOnTheRuleWithEditAreaEnabledOnlyWithTheArea
 
     QPushButton& editArea = Child<QPushButton>(dialog, "editAreaButton");
     EXPECT_TRUE(editArea.isEnabled());
-    QTest::mouseClick(&Child<QCheckBox>(dialog, "useAreaCheck"), Qt::LeftButton);
+    ui_test::Click(dialog, "useAreaCheck");
     EXPECT_FALSE(editArea.isEnabled());
-    QTest::mouseClick(&Child<QCheckBox>(dialog, "useAreaCheck"), Qt::LeftButton);
+    ui_test::Click(dialog, "useAreaCheck");
     EXPECT_TRUE(editArea.isEnabled());
 }
 
@@ -128,24 +98,24 @@ TEST_F(SearchOptionsDialogTest, OkTakesTheAreaFlagAndWhatTheSubDialogsGaveBack) 
     EXPECT_EQ(Label(dialog, "bottomLabel"), "72 pt / 25 mm / 1.00 in");
 
     ClickOpeningModal(dialog, "fontFilterButton", [](QWidget& font) {
-        QTest::mouseClick(&Child<QCheckBox>(font, "nameCheck"), Qt::LeftButton);
+        ui_test::Click(font, "nameCheck");
         QTest::keyClicks(&Child<QLineEdit>(font, "nameEdit"), "Times");
-        Click(font, "okButton");
+        ui_test::Click(font, "okButton");
     });
     EXPECT_EQ(Label(dialog, "fontSummaryLabel"), "Font: Times");
 
     ClickOpeningModal(dialog, "pageRangeButton", [](QWidget& range) {
         EXPECT_EQ(range.windowTitle(), "Select Page Range");
-        QTest::mouseClick(&Child<QRadioButton>(range, "pagesFromRadio"), Qt::LeftButton);
+        ui_test::Click(range, "pagesFromRadio");
         Retype(range, "firstEdit", "3");
         Retype(range, "lastEdit", "Last");
-        Click(range, "okButton");
+        ui_test::Click(range, "okButton");
     });
     const QString pageRange = Label(dialog, "pageRangeSummaryLabel");
     EXPECT_NE(pageRange, "Process All Pages");
     EXPECT_TRUE(pageRange.contains("3")) << pageRange.toStdString();
 
-    QTest::mouseClick(&Child<QCheckBox>(dialog, "useAreaCheck"), Qt::LeftButton);
+    ui_test::Click(dialog, "useAreaCheck");
     Ok(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const CTextSearchRule& rule = dialog.Rule();
@@ -162,8 +132,7 @@ TEST_F(SearchOptionsDialogTest, ACancelledSubDialogChangesNothing) {
     dialog.show();
     ClickOpeningModal(dialog, "editAreaButton", [](QWidget& area) {
         Retype(area, "leftEdit", "3");
-        QTest::mouseClick(Child<QDialogButtonBox>(area, "buttonBox").button(QDialogButtonBox::Cancel),
-                          Qt::LeftButton);
+        ui_test::Cancel(area);
     });
     EXPECT_EQ(Label(dialog, "leftLabel"), "72 pt / 25 mm / 1.00 in");
     EXPECT_EQ(dialog.Rule().Area.left, RuleWithArea().Area.left);
