@@ -102,6 +102,32 @@ TEST_F(RulesCommandTest, TheKeptRulesRunOverTheChosenFilesIntoTheReport) {
     EXPECT_EQ(KeptRules().Rules.size(), 2u);
 }
 
+TEST_F(RulesCommandTest, ARuleEnteredInTheDialogRunsAndIsKeptForTheNextRun) {
+    ASSERT_TRUE(WriteSettingsFile(CSearchSettings(), TheApp().RulesSettingsFile()));
+    const std::string report = report_;
+    const ModalPlayer player({[&report](QWidget& rules) {
+                                  ui_test::ClickOpeningModal(rules, "addRuleButton", [](QWidget& editor) {
+                                      ui_test::Retype(editor, "findEdit", "total \\d+");
+                                      ui_test::Retype(editor, "descriptionEdit", "Totals");
+                                      Click(editor, "okButton");
+                                  });
+                                  ui_test::Retype(rules, "reportEdit", QString::fromStdString(report));
+                                  Click(rules, "nextButton");
+                              },
+                              AddTheDocument()});
+    RunRulesCommand(nullptr);
+    EXPECT_EQ(player.played(), 2u);
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+    const std::string written = lintel::testing::ReadBytes(report_);
+    EXPECT_NE(written.find("total 10"), std::string::npos) << "the match of the rule entered";
+
+    const CSearchSettings kept = KeptRules();
+    ASSERT_EQ(kept.Rules.size(), 1u);
+    EXPECT_EQ(kept.Rules[0].RegExp, u"total \\d+");
+    EXPECT_EQ(kept.Rules[0].Description, u"Totals");
+    EXPECT_EQ(kept.ReportFile, report_);
+}
+
 TEST_F(RulesCommandTest, ACancelledRulesDialogStillKeepsTheEditedRulesAndRunsNothing) {
     KeepRules({u"invoice", u"total"});
     const ModalPlayer player({[](QWidget& rules) {

@@ -139,6 +139,44 @@ TEST_F(RulesDialogTest, EachRuleIsARowOfSixColumns) {
     Screenshot(*dialog_, "SearchAndCopy");
 }
 
+TEST_F(RulesDialogTest, TheButtonsFollowTheRulesAndTheSelection) {
+    // Enabled: edit, delete, sort, move down (a selection); move up (not the
+    // first row); find, Next, delete all (any rule).
+    const struct {
+        const char* what;
+        int rules;
+        int selected;
+        bool selection;
+        bool up;
+        bool any;
+    } cases[] = {
+        {"no rules", 0, -1, false, false, false},
+        {"one rule, selected", 1, 0, true, false, true},
+        {"one rule, none selected", 1, -1, false, false, true},
+        {"several, the first selected", 3, 0, true, false, true},
+        {"several, the last selected", 3, 2, true, true, true},
+        {"several, one between", 3, 1, true, true, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        settings_.Rules.assign(static_cast<std::size_t>(test.rules), Rule(u"rule"));
+        Open();
+        if (test.selected >= 0) {
+            Select(test.selected);
+        } else {
+            List().clearSelection();
+        }
+        for (const char* name : {"editButton", "deleteButton", "sortAscendingButton", "sortDescendingButton",
+                                 "moveDownButton"}) {
+            EXPECT_EQ(Enabled(name), test.selection) << name;
+        }
+        EXPECT_EQ(Enabled("moveUpButton"), test.up);
+        for (const char* name : {"findNextButton", "nextButton", "deleteAllButton"}) {
+            EXPECT_EQ(Enabled(name), test.any) << name;
+        }
+    }
+}
+
 TEST_F(RulesDialogTest, MovingSortingAndDeletingKeepTheListAndTheBlockInStep) {
     settings_.Rules = {Rule(u"doc10"), Rule(u"Doc2"), Rule(u"alpha")};
     Open();
