@@ -186,6 +186,17 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
     return outcome;
 }
 
+std::optional<CSearchSettings> SettingsOfParams(const CCabinetRef& params) {
+    CSearchSettings settings;
+    if (!params || !settings.LoadFromCabinet(params)) {
+        return std::nullopt;
+    }
+    if (settings.ReportFile.empty()) {
+        settings.SetDefaultReportPath();
+    }
+    return settings;
+}
+
 std::vector<std::string> ProblemsOfDefaultReport(CSearchSettings& settings) {
     if (settings.ReportFile.empty()) {
         settings.SetDefaultReportPath();
@@ -526,14 +537,11 @@ CDocumentOutcome CBatchCommandSearchPDF::ProcessDocumentWithParams(sdk::Document
                                                                    const CCabinetRef& params,
                                                                    const sdk::ProgressMonitor*,
                                                                    const CCabinetRef& runState) {
-    CSearchSettings settings;
-    if (!params || !settings.LoadFromCabinet(params)) {
+    std::optional<CSearchSettings> settings = SettingsOfParams(params);
+    if (!settings) {
         return {};
     }
-    if (settings.ReportFile.empty()) {
-        settings.SetDefaultReportPath();
-    }
-    return ProcessWithSettings(settings, document, !settings.ReportFile.empty(), runState);
+    return ProcessWithSettings(*settings, document, !settings->ReportFile.empty(), runState);
 }
 
 CBatchCommandSearchAndCopy& SearchAndCopyCommand() {

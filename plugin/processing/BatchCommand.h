@@ -152,6 +152,9 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
                                      const CCabinetRef& runState);
 // Problems of the stored settings (read into settings when there are none).
 std::vector<std::string> ProblemsOfParams(const CCabinetRef& params, CSearchSettings& settings);
+// The settings block of a command's parameters, with the default report
+// when it names none; nothing without parameters or a block in them.
+std::optional<CSearchSettings> SettingsOfParams(const CCabinetRef& params);
 // Gives settings without a report file the default report; the problem
 // when there is no documents folder to put it in.
 std::vector<std::string> ProblemsOfDefaultReport(CSearchSettings& settings);

@@ -62,25 +62,20 @@ CDocumentOutcome CBatchCommandSearchFiles::ProcessDocumentWithParams(sdk::Docume
                                                                      const CCabinetRef& params,
                                                                      const sdk::ProgressMonitor*,
                                                                      const CCabinetRef& runState) {
-    CSearchSettings settings;
-    if (!params || !settings.LoadFromCabinet(params)) {
+    std::optional<CSearchSettings> settings = SettingsOfParams(params);
+    if (!settings) {
         return {};
     }
-    if (settings.ReportFile.empty()) {
-        settings.SetDefaultReportPath();
-    }
-    return ProcessWithSettings(settings, document, true, runState);
+    return ProcessWithSettings(*settings, document, true, runState);
 }
 
 std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ProcessInputsWithParams(
     const std::vector<std::string>& inputs, const CCabinetRef& params) {
-    CSearchSettings settings;
-    if (!params || !settings.LoadFromCabinet(params)) {
+    std::optional<CSearchSettings> loaded = SettingsOfParams(params);
+    if (!loaded) {
         return std::nullopt;
     }
-    if (settings.ReportFile.empty()) {
-        settings.SetDefaultReportPath();
-    }
+    CSearchSettings& settings = *loaded;
     if (settings.EnableLogging) {
         StartProcessingLog(TheApp().LogFile(), true);
     }

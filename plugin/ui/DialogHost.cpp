@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "plugin/host/HostViewer.h"
-#include "plugin/resources/Resources.h"
+#include "plugin/ui/Resources.h"
 
 namespace lintel {
 

@@ -13,8 +13,8 @@
 
 #include "plugin/host/HostServices.h"
 #include "plugin/host/HostViewer.h"
-#include "plugin/resources/Resources.h"
 #include "plugin/ui/Profile.h"
+#include "plugin/ui/Resources.h"
 #include "ui_DlgAddFiles.h"
 
 namespace lintel {

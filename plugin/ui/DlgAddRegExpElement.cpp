@@ -5,7 +5,7 @@
 #include <QTreeWidgetItem>
 
 #include "plugin/host/HostServices.h"
-#include "plugin/resources/Resources.h"
+#include "plugin/ui/Resources.h"
 #include "plugin/ui/SearchItemCatalogue.h"
 #include "ui_DlgAddRegExpElement.h"
 

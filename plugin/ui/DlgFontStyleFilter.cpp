@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "plugin/host/HostServices.h"
-#include "plugin/resources/Resources.h"
+#include "plugin/ui/Resources.h"
 #include "ui_DlgFontStyleFilter.h"
 
 namespace lintel {

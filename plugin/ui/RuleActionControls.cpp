@@ -12,9 +12,9 @@
 
 #include "plugin/host/HostServices.h"
 #include "plugin/host/HostViewer.h"
-#include "plugin/resources/Resources.h"
 #include "plugin/ui/CopyFolder.h"
 #include "plugin/ui/HyperLink.h"
+#include "plugin/ui/Resources.h"
 
 namespace lintel {
 namespace {

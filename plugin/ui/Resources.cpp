@@ -1,4 +1,4 @@
-#include "plugin/resources/Resources.h"
+#include "plugin/ui/Resources.h"
 
 #include <QtGlobal>
 
