@@ -5,6 +5,8 @@ install(TARGETS lintel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Lintel LIBRARY DESTINATION ${LINTEL_INSTALL_PLUGINSDIR})
 # The help topics beside the module, where the module looks for them.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/plugin/resources/help/ DESTINATION ${LINTEL_INSTALL_PLUGINSDIR}/Lintel.help)
+# The user guide made from them, opened by the plug-in's "Getting Started Manual".
+install(FILES ${LINTEL_PLUGINS_DIR}/LintelGuide.pdf DESTINATION ${LINTEL_INSTALL_PLUGINSDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/lintel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintel.bash-completion
