@@ -488,7 +488,7 @@ CBatchCommandSearchAndCopy::CBatchCommandSearchAndCopy()
 bool CBatchCommandSearchAndCopy::ShowSettingsDialog(const CCabinetRef& params) {
     CSearchSettings settings;
     settings.LoadFromCabinet(params);
-    if (rulesDialog_ && rulesDialog_(settings)) {
+    if (EditSettings(settings)) {
         settings.StoreToCabinet(params);
     }
     // A cancelled dialog leaves the parameters as they were, and that is no failure.
@@ -518,8 +518,18 @@ CBatchCommandSearchPDF::CBatchCommandSearchPDF() : CBatchCommand("ZOLT_LintelTex
 
 // The search terms dialog comes with the window layer; until then the
 // dialog cannot end with OK.
-bool CBatchCommandSearchPDF::ShowSettingsDialog(const CCabinetRef&) {
-    return false;
+bool CBatchCommandSearchPDF::ShowSettingsDialog(const CCabinetRef& params) {
+    CSearchSettings settings;
+    settings.LoadFromCabinet(params);
+    settings.AppendReport = true;
+    settings.CreateReport = true;
+    if (!EditSettings(settings)) {
+        return false;
+    }
+    // Whatever the dialog did with them: every document appends to the one report.
+    settings.AppendReport = true;
+    settings.CreateReport = true;
+    return settings.StoreToCabinet(params);
 }
 
 std::vector<std::string> CBatchCommandSearchPDF::ValidateParams(const CCabinetRef& params) {

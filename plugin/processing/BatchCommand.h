@@ -52,6 +52,12 @@ public:
     const std::string& Title() const { return title_; }
     const sdk::CommandHandler* Handler() const { return handler_.get(); }
 
+    // Edits a settings block; true when the user accepted the edit.
+    using SettingsDialog = std::function<bool(CSearchSettings& settings)>;
+    // The dialog the command's settings are edited in, given by the
+    // dialogs' layer; without one the parameters stay as they are.
+    void SetSettingsDialog(SettingsDialog dialog) { settingsDialog_ = std::move(dialog); }
+
     // The operations the handler record reaches, the same for every command.
     void ReleaseResources();
     bool Terminate();
@@ -91,6 +97,10 @@ public:
     // The command whose handler record that is; null for any other.
     static CBatchCommand* ForHandler(const sdk::CommandHandler* handler);
 
+protected:
+    // Shows the settings dialog on settings; false without one.
+    bool EditSettings(CSearchSettings& settings) const { return settingsDialog_ && settingsDialog_(settings); }
+
 private:
     void FillHandler();
     sdk::CommandStatus WorkOnInputs(sdk::Command command, const CCabinetRef& inputs);
@@ -104,33 +114,29 @@ private:
     std::string name_;
     std::unique_ptr<sdk::CommandHandler, CHostMemoryRelease> handler_;
     std::optional<CCabinet> classParams_;
+    SettingsDialog settingsDialog_;
 };
 
 // Runs the rules of its parameters (scripts and copies) and writes the report.
 class CBatchCommandSearchAndCopy final : public CBatchCommand {
 public:
-    // Edits a settings block; true when the user accepted the edit.
-    using RulesDialog = std::function<bool(CSearchSettings& settings)>;
-
     CBatchCommandSearchAndCopy();
-    // The dialog the command's settings are edited in, given by the
-    // dialogs' layer; without one the parameters stay as they are.
-    void SetRulesDialog(RulesDialog dialog) { rulesDialog_ = std::move(dialog); }
-    // The rules dialog on the parameters; what was accepted is stored back.
+    // The settings dialog (the rules dialog) on the parameters; what was
+    // accepted is stored back.
     bool ShowSettingsDialog(const CCabinetRef& params) override;
     std::vector<std::string> ValidateParams(const CCabinetRef& params) override;
     CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
                                                const sdk::ProgressMonitor* monitor,
                                                const CCabinetRef& runState) override;
-
-private:
-    RulesDialog rulesDialog_;
 };
 
 // Searches for the terms of its parameters and writes the report.
 class CBatchCommandSearchPDF final : public CBatchCommand {
 public:
     CBatchCommandSearchPDF();
+    // The settings dialog (the terms and the report file) on the
+    // parameters, whose runs always append to one report; false when the
+    // terms were cancelled.
     bool ShowSettingsDialog(const CCabinetRef& params) override;
     std::vector<std::string> ValidateParams(const CCabinetRef& params) override;
     CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,

@@ -92,6 +92,9 @@ bool Initialize() {
 }
 
 bool Unload() {
+    if (const auto closeWindows = MenuProcedures().closeWindows) {
+        closeWindows();
+    }
     const CLintelApp& app = TheApp();
     app.CreateSettingsFolder();
     app.SaveSimpleSettings();

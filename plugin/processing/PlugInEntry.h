@@ -12,14 +12,17 @@ namespace lintel {
 // The extension name the module registers under.
 inline constexpr const char* kExtensionName = "ZOLT:Lintel";
 
-// What the module's menu items do. The dialogs' layer, above this one, gives
-// them before the host loads the module; an item given none does nothing.
+// What the module's menu items do, and what closes the windows they leave
+// open. The dialogs' layer, above this one, gives them before the host
+// loads the module; an item given none does nothing.
 struct CMenuProcedures {
     CHostMenuItem::ExecuteProc runSimpleCommand = nullptr;
     CHostMenuItem::ExecuteProc runRulesCommand = nullptr;
     CHostMenuItem::ExecuteProc openUserGuide = nullptr;
     CHostMenuItem::ExecuteProc showHelp = nullptr;
     CHostMenuItem::ExecuteProc showAbout = nullptr;
+    // Called as the module unloads, before anything it keeps goes.
+    void (*closeWindows)() = nullptr;
 };
 void SetMenuProcedures(const CMenuProcedures& procedures);
 

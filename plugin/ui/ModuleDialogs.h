@@ -13,6 +13,11 @@ void InstallDialogs();
 // rules dialog on its settings; true when the user accepted them.
 bool EditRulesOfBatchCommand(CSearchSettings& settings);
 
+// The settings dialog of the batch command "Search Report": the terms
+// dialog on the block's rules and rule template, then the report file;
+// false when the terms were cancelled.
+bool EditTermsOfBatchCommand(CSearchSettings& settings);
+
 // The menu items' procedures that only show something.
 void ShowHelp(void* data);
 void ShowAbout(void* data);

@@ -1,6 +1,8 @@
 #include "plugin/ui/RulesCommand.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/host/HostServices.h"
@@ -14,6 +16,7 @@
 #include "plugin/ui/DlgAddFiles.h"
 #include "plugin/ui/DlgProtectedMode.h"
 #include "plugin/ui/DlgSearchText.h"
+#include "plugin/ui/ResultsDialogSlot.h"
 
 namespace lintel {
 namespace {
@@ -42,18 +45,20 @@ void RunRulesCommand(void*) {
     if (!DialogsCanBeShown() || !CheckCommandPreconditions()) {
         return;
     }
-    CSearchSettings settings;
+    CloseResultsDialog();
+    // Made for this run, and kept with its results dialog for as long as that is open.
+    auto settings = std::make_unique<CSearchSettings>();
     const std::string& settingsFile = TheApp().RulesSettingsFile();
     if (!settingsFile.empty()) {
         // A missing or unreadable file leaves the block as a new one.
-        (void)LoadSettingsFile(settings, settingsFile);
+        (void)LoadSettingsFile(*settings, settingsFile);
     }
-    settings.ResetRunStatistics();
+    settings->ResetRunStatistics();
 
-    CDlgSearchText rules(settings, DialogParent());
+    CDlgSearchText rules(*settings, DialogParent());
     const bool accepted = rules.exec() == QDialog::Accepted;
     // Saved whatever the dialog ended with, so that edits outlive a cancel.
-    if (!WriteSettingsFile(settings, settingsFile)) {
+    if (!WriteSettingsFile(*settings, settingsFile)) {
         HostAlertNote("Cannot save application settings.");
     }
     if (!accepted) {
@@ -63,13 +68,15 @@ void RunRulesCommand(void*) {
     if (inputs.exec() != QDialog::Accepted) {
         return;
     }
-    if (settings.EnableLogging) {
+    if (settings->EnableLogging) {
         StartProcessingLog(TheApp().LogFile(), true);
     }
-    ProcessInputList(settings, inputs.Paths());
-    const CReportResult report = WriteReportFiles(settings);
+    ProcessInputList(*settings, inputs.Paths());
+    const CReportResult report = WriteReportFiles(*settings);
     if (!report.failure.empty()) {
         HostAlertNote("Cannot created output report file. Please verify file name and path selected.");
+    } else if (!report.targets.report.empty() && settings->ShowResults) {
+        OpenResultsDialog(std::move(settings), report.targets.report, std::string());
     }
     StopProcessingLog();
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -19,6 +20,8 @@
 #include "plugin/processing/LintelApp.h"
 #include "plugin/ui/DlgAddFiles.h"
 #include "plugin/ui/ModuleDialogs.h"
+#include "plugin/ui/DlgSearchResultsAction.h"
+#include "plugin/ui/ResultsDialogSlot.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/ui/DialogFixture.h"
@@ -49,6 +52,7 @@ protected:
     }
 
     void TearDown() override {
+        CloseResultsDialog();
         DialogTest::TearDown();
         TheApp().SetUpPaths();
     }
@@ -100,6 +104,31 @@ TEST_F(RulesCommandTest, TheKeptRulesRunOverTheChosenFilesIntoTheReport) {
     const std::string report = lintel::testing::ReadBytes(report_);
     EXPECT_NE(report.find("invoice 42"), std::string::npos);
     EXPECT_EQ(KeptRules().Rules.size(), 2u);
+    ASSERT_NE(CurrentResultsDialog(), nullptr) << "the run's results are shown";
+    EXPECT_TRUE(CurrentResultsDialog()->isVisible());
+}
+
+TEST_F(RulesCommandTest, ResultsAreShownOnlyWithAReportAndEachCommandClosesTheLastOnes) {
+    KeepRules({u"invoice"});
+    {
+        const ModalPlayer player({[](QWidget& rules) { Click(rules, "nextButton"); }, AddTheDocument()});
+        RunRulesCommand(nullptr);
+    }
+    const QPointer<CDlgSearchResultsAction> earlier = CurrentResultsDialog();
+    ASSERT_FALSE(earlier.isNull());
+    {
+        const ModalPlayer player({[](QWidget& rules) { Click(rules, "cancelButton"); }});
+        RunRulesCommand(nullptr);
+    }
+    EXPECT_TRUE(earlier.isNull()) << "the next command destroys the results it finds";
+
+    CSearchSettings noReport = KeptRules();
+    noReport.CreateReport = false;
+    ASSERT_TRUE(WriteSettingsFile(noReport, TheApp().RulesSettingsFile()));
+    const ModalPlayer player({[](QWidget& rules) { Click(rules, "nextButton"); }, AddTheDocument()});
+    RunRulesCommand(nullptr);
+    EXPECT_EQ(player.played(), 2u);
+    EXPECT_EQ(CurrentResultsDialog(), nullptr) << "no report written, no results shown";
 }
 
 TEST_F(RulesCommandTest, ARuleEnteredInTheDialogRunsAndIsKeptForTheNextRun) {
@@ -166,7 +195,7 @@ TEST_F(RulesCommandTest, AReportThatCannotBeWrittenIsSaid) {
 }
 
 TEST_F(RulesCommandTest, TheBatchCommandsSettingsAreEditedInTheRulesDialogAndKeptOnlyOnOk) {
-    SearchAndCopyCommand().SetRulesDialog(EditRulesOfBatchCommand);
+    SearchAndCopyCommand().SetSettingsDialog(EditRulesOfBatchCommand);
     CSearchSettings block;
     for (const char16_t* expression : {u"invoice", u"total"}) {
         CTextSearchRule rule;
@@ -199,7 +228,7 @@ TEST_F(RulesCommandTest, TheBatchCommandsSettingsAreEditedInTheRulesDialogAndKep
         EXPECT_TRUE(SearchAndCopyCommand().ShowSettingsDialog(params.Ref()));
         EXPECT_EQ(rulesIn(), 1u);
     }
-    SearchAndCopyCommand().SetRulesDialog(nullptr);
+    SearchAndCopyCommand().SetSettingsDialog(nullptr);
 }
 
 }  // namespace
