@@ -17,8 +17,14 @@ namespace {
 // The topics in the order a reader meets them; links between topics point
 // at the topic's part of the one document.
 constexpr std::string_view kTopics[] = {
-    "index.htm",           "SearchFiles.htm",     "SearchResults.htm",       "SearchAndCopy.htm",
-    "TextSearchRule.htm",  "NoMatchRule.htm",     "RegularExpressions.htm",  "PageKeywords.htm",
+    "index.htm",
+    "SearchFiles.htm",
+    "SearchResults.htm",
+    "SearchAndCopy.htm",
+    "TextSearchRule.htm",
+    "NoMatchRule.htm",
+    "RegularExpressions.htm",
+    "PageKeywords.htm",
     "SearchActionScript.htm",
 };
 
@@ -62,7 +68,8 @@ std::string LinksWithin(std::string body) {
     for (const std::string_view topic : kTopics) {
         const std::string from = "href=\"" + std::string(topic);
         const std::string to = "href=\"#" + std::string(topic);
-        for (std::size_t at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size())) {
+        for (std::size_t at = body.find(from); at != std::string::npos;
+             at = body.find(from, at + to.size())) {
             body.replace(at, from.size(), to);
         }
     }
@@ -70,7 +77,8 @@ std::string LinksWithin(std::string body) {
 }
 
 std::string GuideHtml(const std::string& folder) {
-    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Lintel user guide</title><style>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Lintel user guide</title><style>\n";
     html += ReadFile(folder + "/help.css");
     html += kPrintStyle;
     html += "</style></head><body>\n";
@@ -138,7 +146,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: lintel-make-guide HELP-FOLDER OUTPUT.pdf\n");
         return 2;
     }
-    const std::unique_ptr<fz_context, ContextDrop> context(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT));
+    const std::unique_ptr<fz_context, ContextDrop> context(
+        fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT));
     if (!context) {
         std::fprintf(stderr, "lintel-make-guide: no memory for MuPDF\n");
         return 1;

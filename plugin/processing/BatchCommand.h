@@ -99,7 +99,9 @@ public:
 
 protected:
     // Shows the settings dialog on settings; false without one.
-    bool EditSettings(CSearchSettings& settings) const { return settingsDialog_ && settingsDialog_(settings); }
+    bool EditSettings(CSearchSettings& settings) const {
+        return settingsDialog_ && settingsDialog_(settings);
+    }
 
 private:
     void FillHandler();

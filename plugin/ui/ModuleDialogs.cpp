@@ -47,8 +47,9 @@ bool EditTermsOfBatchCommand(CSearchSettings& settings) {
     termsDialog.SetBatchMode(true);
     termsDialog.SetTerms(terms);
     termsDialog.SetRuleTemplate(ruleTemplate);
-    termsDialog.SetOptions(
-        {.useRegExp = ruleTemplate.UseRegExp, .matchCase = ruleTemplate.MatchCase, .wholeWords = ruleTemplate.WholeWords});
+    termsDialog.SetOptions({.useRegExp = ruleTemplate.UseRegExp,
+                            .matchCase = ruleTemplate.MatchCase,
+                            .wholeWords = ruleTemplate.WholeWords});
     if (termsDialog.exec() != QDialog::Accepted) {
         return false;
     }

@@ -122,7 +122,8 @@ bool OpenUserGuide() {
     if (guide.empty() || !std::filesystem::is_regular_file(guide, error)) {
         return false;
     }
-    return HostTry([&guide] { return HostOpenFileInViewer(CHostPath::FromText(guide)) != nullptr; }).value_or(false);
+    return HostTry([&guide] { return HostOpenFileInViewer(CHostPath::FromText(guide)) != nullptr; })
+        .value_or(false);
 }
 
 void OpenUserGuideItem(void*) {

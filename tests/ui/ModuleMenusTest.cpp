@@ -52,14 +52,16 @@ protected:
 };
 
 TEST_F(ModuleMenusTest, EachItemOpensItsDialogOrDocument) {
-    const auto close = [](QWidget& dialog) { fprintf(stderr, "CLOSING %s %p\n", dialog.windowTitle().toStdString().c_str(), (void*)&dialog); static_cast<QDialog&>(dialog).reject(); };
+    const auto close = [](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); };
     TheApp().SimpleSettings().ShowIntroduction = false;
-    for (auto t : Choose("ZOLT:LintelSearchOnly", {close, close, close})) fprintf(stderr, "TITLE %s\n", t.c_str());
     EXPECT_EQ(Choose("ZOLT:LintelSearchOnly", {close}), std::vector<std::string>{"Search PDF Files"});
-    EXPECT_EQ(Choose("ZOLT:LintelSearchAndCopy", {close}), std::vector<std::string>{"Search and Copy PDF Files"});
+    EXPECT_EQ(Choose("ZOLT:LintelSearchAndCopy", {close}),
+              std::vector<std::string>{"Search and Copy PDF Files"});
     EXPECT_EQ(Choose("ZOLT:AboutLintel", {close}), std::vector<std::string>{"About Lintel"});
     TheApp().SimpleSettings().ShowIntroduction = true;
-    EXPECT_EQ(Choose("ZOLT:LintelSearchOnly", {close}), std::vector<std::string>{"Lintel Introduction"});
+    // Esc in the introduction goes on to the terms.
+    EXPECT_EQ(Choose("ZOLT:LintelSearchOnly", {close, close}),
+              (std::vector<std::string>{"Lintel Introduction", "Search PDF Files"}));
     EXPECT_TRUE(alerts_.empty());
 }
 

@@ -147,7 +147,8 @@ TEST_F(SearchFilesDialogTest, TheCataloguesPatternReplacesTheSelectionAndCanBeUn
     ui_test::ClickOpeningModal(*dialog_, "addPatternButton", [](QWidget& catalogue) {
         auto* tree = catalogue.findChild<QTreeWidget*>();
         ASSERT_NE(tree, nullptr);
-        const QList<QTreeWidgetItem*> letters = tree->findItems("Letters", Qt::MatchExactly | Qt::MatchRecursive);
+        const QList<QTreeWidgetItem*> letters =
+            tree->findItems("Letters", Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(letters.isEmpty());
         tree->setCurrentItem(letters.constFirst());
         Click(catalogue, "okButton");
@@ -271,7 +272,8 @@ TEST_F(SearchFilesDialogTest, SearchReportsSettingsAreTheTermsThenTheReportFile)
     {
         const ModalPlayer player({[&](QWidget& terms) {
             shown = Child<QPlainTextEdit>(terms, "termsEdit").toPlainText();
-            caseShown = ui_test::Checked(terms, "matchCaseCheck") && !ui_test::Checked(terms, "useRegExpCheck");
+            caseShown =
+                ui_test::Checked(terms, "matchCaseCheck") && !ui_test::Checked(terms, "useRegExpCheck");
             Child<QPlainTextEdit>(terms, "termsEdit").setPlainText("changed");
             Click(terms, "cancelButton");
         }});
@@ -283,19 +285,20 @@ TEST_F(SearchFilesDialogTest, SearchReportsSettingsAreTheTermsThenTheReportFile)
 
     const std::string report = Scratch("runs.htm");
     {
-        const ModalPlayer player({[](QWidget& terms) {
-                                      Child<QPlainTextEdit>(terms, "termsEdit").setPlainText("total\ninvoice");
-                                      Click(terms, "wholeWordsCheck");
-                                      Click(terms, "nextButton");
-                                  },
-                                  [&report](QWidget& reportDialog) {
-                                      auto* chooser = qobject_cast<CDlgSelectReport*>(&reportDialog);
-                                      ASSERT_NE(chooser, nullptr);
-                                      chooser->SetFileChooser(
-                                          [&report](QWidget*, const QString&) { return QString::fromStdString(report); });
-                                      Click(reportDialog, "browseButton");
-                                      ui_test::Ok(reportDialog);
-                                  }});
+        const ModalPlayer player(
+            {[](QWidget& terms) {
+                 Child<QPlainTextEdit>(terms, "termsEdit").setPlainText("total\ninvoice");
+                 Click(terms, "wholeWordsCheck");
+                 Click(terms, "nextButton");
+             },
+             [&report](QWidget& reportDialog) {
+                 auto* chooser = qobject_cast<CDlgSelectReport*>(&reportDialog);
+                 ASSERT_NE(chooser, nullptr);
+                 chooser->SetFileChooser(
+                     [&report](QWidget*, const QString&) { return QString::fromStdString(report); });
+                 Click(reportDialog, "browseButton");
+                 ui_test::Ok(reportDialog);
+             }});
         EXPECT_TRUE(SearchPDFCommand().ShowSettingsDialog(params.Ref()));
         EXPECT_EQ(player.titles(), (std::vector<std::string>{"Search PDF Files", "Select Report File"}));
     }
