@@ -95,6 +95,7 @@ void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
     visited_ = true;
     ShowState();
     event->accept();
+    emit Clicked();
 }
 
 void CHyperLink::changeEvent(QEvent* event) {
