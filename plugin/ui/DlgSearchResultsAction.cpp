@@ -13,6 +13,7 @@
 #include "plugin/ui/HelpTopics.h"
 #include "plugin/ui/MatchingFilesCopy.h"
 #include "plugin/ui/Profile.h"
+#include "plugin/ui/Resources.h"
 #include "plugin/ui/ResultSaveFlows.h"
 #include "plugin/ui/ResultsModel.h"
 #include "ui_DlgSearchResultsAction.h"
@@ -75,6 +76,7 @@ void CDlgSearchResultsAction::MakeMenuBar() {
 }
 
 void CDlgSearchResultsAction::SetUpButtons() {
+    RegisterResources();
     struct CButtonFace {
         QToolButton* button;
         const char* icon;

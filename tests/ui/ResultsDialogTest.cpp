@@ -222,7 +222,7 @@ TEST_F(ResultsDialogTest, EveryRulesMatchesAreRowsInRuleOrderWithThePageAsCounte
     EXPECT_EQ(Rows(dialog),
               (std::vector<ShownRow>{
                   {"invoice", "1", "a.pdf"}, {"total", "2", "a.pdf"}, {"invoice", "1", "a.pdf"}}));
-    EXPECT_EQ(model.index(0, 2).data(Qt::ToolTipRole).toString(), QString::fromStdString(path));
+    EXPECT_EQ(model.index(0, 2).data(Qt::ToolTipRole).toString().toStdString(), path);
     EXPECT_EQ(List(dialog).selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(List(dialog).selectionMode(), QAbstractItemView::SingleSelection);
 
@@ -516,8 +516,10 @@ protected:
         dialog.SetFileQuestions(answers);
     }
 
-    static QString Opened(const ui_test::UrlCatcher& urls) {
-        return urls.opened().isEmpty() ? QString() : urls.opened().constLast().toLocalFile();
+    // The file the desktop was last asked to open; empty for none.
+    static std::string Opened(const ui_test::UrlCatcher& urls) {
+        return urls.opened().isEmpty() ? std::string()
+                                       : urls.opened().constLast().toLocalFile().toStdString();
     }
 
     std::vector<CFileQuestion> asked_;
@@ -547,7 +549,7 @@ TEST_F(SaveFlowsTest, SaveSearchReportWritesTheReportItChoseKeepsItInTheBlockAnd
     EXPECT_NE(report.find("Lintel Text Search Report"), std::string::npos);
     EXPECT_NE(report.find("Totals"), std::string::npos);
     EXPECT_FALSE(settings_.CreateReport) << "the block asks for no report after its runs, as before";
-    EXPECT_EQ(Opened(urls), QString::fromStdString(chosen.string()));
+    EXPECT_EQ(Opened(urls), chosen.string());
 
     // Next time the menu proposes the report the block keeps.
     const ModalPlayer again({[&](QWidget& files) {
@@ -555,7 +557,7 @@ TEST_F(SaveFlowsTest, SaveSearchReportWritesTheReportItChoseKeepsItInTheBlockAnd
         static_cast<QFileDialog&>(files).reject();
     }});
     Trigger(dialog, "saveReportAction");
-    EXPECT_EQ(proposed, QString::fromStdString(chosen.string()));
+    EXPECT_EQ(proposed.toStdString(), chosen.string());
 }
 
 TEST_F(SaveFlowsTest, AReportThatCannotBeWrittenIsSaidAndNothingIsOpened) {
@@ -620,7 +622,7 @@ TEST_F(SaveFlowsTest, TheExportWritesTheChosenFormIntoTheFileItOpens) {
         const fs::path written = folder_.path() / test.written;
         const std::string content = ReadFile(written);
         EXPECT_EQ(content.substr(0, test.content.size()), test.content);
-        EXPECT_EQ(Opened(urls), test.openAfter ? QString::fromStdString(written.string()) : QString());
+        EXPECT_EQ(Opened(urls), test.openAfter ? written.string() : std::string());
     }
     const std::string csv = ReadFile(folder_.path() / "matches.csv");
     EXPECT_NE(csv.find(",1,invoice,"), std::string::npos) << csv;
@@ -665,13 +667,21 @@ TEST_F(SaveFlowsTest, TheLinksOfFilesTheRunWroteOpenThem) {
     for (const LinkCase& test : {LinkCase{"reportLink", report}, LinkCase{"exportLink", csv}}) {
         SCOPED_TRACE(test.link);
         CHyperLink& link = Child<CHyperLink>(dialog, test.link);
-        EXPECT_EQ(link.toolTip(), QString::fromStdString(test.target));
+        EXPECT_EQ(link.toolTip().toStdString(), test.target);
         QTest::mouseClick(&link, Qt::LeftButton);
-        EXPECT_EQ(Opened(urls), QString::fromStdString(test.target));
+        EXPECT_EQ(Opened(urls), test.target);
     }
     EXPECT_TRUE(player.titles().empty()) << "no file dialog";
     EXPECT_EQ(Child<CHyperLink>(dialog, "reportLink").text(), "Save Search Report...");
     EXPECT_EQ(Child<CHyperLink>(dialog, "exportLink").text(), "Export Search Results...");
+}
+
+TEST_F(ResultsDialogTest, HowToUseThisToolOpensTheListsHelpTopic) {
+    const ui_test::UrlCatcher urls;
+    CDlgSearchResultsAction& dialog = Open();
+    Trigger(dialog, "helpAction");
+    ASSERT_EQ(urls.opened().size(), 1);
+    EXPECT_EQ(urls.opened().constFirst().fileName().toStdString(), "SearchResults.htm");
 }
 
 TEST_F(ResultsDialogTest, ViewSettingsKeepsTheChosenDisplayInTheProfileAndCancelKeepsNothing) {
