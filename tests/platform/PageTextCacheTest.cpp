@@ -107,8 +107,10 @@ std::vector<TrickyPage> TrickyPages() {
     odd.chars.push_back({U'z', Box(odd.chars.back().quad.urx + 0.001f, 5, 30, 16), 1, 10, 0xFF00FF});
     odd.chars.push_back({U'-', Box(-0.0f, 5, 0.0f, 15), 1, -0.0f});
     odd.chars.push_back({U'w', Box(0.0f, 5, 2, 15), 1, 10});
+    // A right edge that its width does not add back to exactly.
+    odd.chars.push_back({U'v', Box(1e8f, 5, 0.1f, 15), 1, 10});
     odd.lineEnds.push_back(static_cast<std::uint32_t>(odd.chars.size()));
-    pages.push_back({"near repeats, negative zero, a font without names", odd});
+    pages.push_back({"near repeats, negative zero, a font without names, far edges", odd});
     return pages;
 }
 

@@ -35,8 +35,9 @@ constexpr std::size_t kProducerSize = 16;
 constexpr std::size_t kHeaderSize = 8 + 4 + 4 + kProducerSize + 16 + 8 + 8 + 8 + 8 + 8;
 // A payload larger than this is taken for damage rather than allocated.
 constexpr std::uint64_t kMaxPayload = std::uint64_t{1} << 32;
-// Fast to write, and reading takes the same time at any level.
-constexpr int kCompressionLevel = 3;
+// Fast to write, which a first run pays for; reading takes the same time at
+// any level, and higher ones save little on this data.
+constexpr int kCompressionLevel = 1;
 
 std::string_view Producer() {
     static_assert(sizeof(FZ_VERSION) - 1 <= kProducerSize);

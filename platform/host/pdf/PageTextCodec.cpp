@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/host/pdf/CacheBytes.h"
 
@@ -24,7 +23,8 @@ using cache_bytes::PutVarint;
 //   characters: count; runs of equal font, size and colour (length, font,
 //   size, colour); the byte size of the code points; then three streams,
 //   kept apart so that each compresses well: one flag byte per character,
-//   the code points as varints, the quads' coordinates as floats.
+//   the code points as varints, the quads' coordinates as floats in byte
+//   planes.
 // A character's quad is most often an upright box on the same baseline as
 // the character before, starting where that one ended: the flags say which
 // coordinates repeat and are left out.
@@ -35,12 +35,14 @@ enum QuadFlag : std::uint8_t {
     kSameRow = 2,
     // Upright, and its left is the right of the quad before.
     kJoined = 4,
-    kAllFlags = kUpright | kSameRow | kJoined,
+    // Upright, and its right is stored as its width, which adds back to the
+    // right exactly: widths repeat from character to character, rights do not.
+    kWidth = 8,
 };
 
 // The floats a character with these flags stores.
-constexpr std::array<std::uint8_t, 8> kFloatsFor = [] {
-    std::array<std::uint8_t, 8> counts{};
+constexpr std::array<std::uint8_t, 16> kFloatsFor = [] {
+    std::array<std::uint8_t, 16> counts{};
     for (std::uint8_t flags = 0; flags < counts.size(); ++flags) {
         counts[flags] = (flags & kUpright) == 0
                             ? 8
@@ -69,25 +71,37 @@ std::uint8_t FlagsFor(const DeviceQuad& quad, const DeviceQuad& before) {
     if (Same(quad.ulx, before.urx)) {
         flags |= kJoined;
     }
+    if (Same(quad.ulx + (quad.urx - quad.ulx), quad.urx)) {
+        flags |= kWidth;
+    }
     return flags;
 }
 
-void PutQuad(std::string& out, const DeviceQuad& quad, std::uint8_t flags) {
+void PutQuad(std::vector<float>& out, const DeviceQuad& quad, std::uint8_t flags) {
     if ((flags & kUpright) == 0) {
-        for (const float coordinate :
-             {quad.ulx, quad.uly, quad.urx, quad.ury, quad.llx, quad.lly, quad.lrx, quad.lry}) {
-            PutFloat(out, coordinate);
-        }
+        out.insert(out.end(),
+                   {quad.ulx, quad.uly, quad.urx, quad.ury, quad.llx, quad.lly, quad.lrx, quad.lry});
         return;
     }
     if ((flags & kJoined) == 0) {
-        PutFloat(out, quad.ulx);
+        out.push_back(quad.ulx);
     }
     if ((flags & kSameRow) == 0) {
-        PutFloat(out, quad.uly);
-        PutFloat(out, quad.lly);
+        out.push_back(quad.uly);
+        out.push_back(quad.lly);
     }
-    PutFloat(out, quad.urx);
+    out.push_back((flags & kWidth) != 0 ? quad.urx - quad.ulx : quad.urx);
+}
+
+// Floats stored byte plane by byte plane: first the lowest byte of every
+// float, then the next, and so on. Signs, exponents and the high bits of
+// nearby coordinates then stand together and compress to little.
+void PutFloatPlanes(std::string& out, const std::vector<float>& floats) {
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        for (const float value : floats) {
+            out.push_back(static_cast<char>(std::bit_cast<std::uint32_t>(value) >> shift & 0xFF));
+        }
+    }
 }
 
 std::uint64_t ZigZag(std::int64_t value) {
@@ -102,23 +116,23 @@ bool SameStyle(const PageChar& a, const PageChar& b) {
     return a.font == b.font && Same(a.size, b.size) && a.colour == b.colour;
 }
 
-// Reads floats with no check of their own: the caller has made sure the
-// bytes hold as many as it reads.
+// Reads the floats PutFloatPlanes wrote with no check of its own: the caller
+// has made sure that it reads no more than count.
 class FloatStream {
 public:
-    explicit FloatStream(const char* bytes) : next_(bytes) {}
+    FloatStream(const char* planes, std::size_t count)
+        : planes_(reinterpret_cast<const std::uint8_t*>(planes)), count_(count) {}
     float Next() {
-        std::uint32_t bits;
-        std::memcpy(&bits, next_, sizeof bits);
-        next_ += sizeof bits;
-        if constexpr (std::endian::native == std::endian::big) {
-            bits = __builtin_bswap32(bits);
-        }
-        return std::bit_cast<float>(bits);
+        const std::uint8_t* byte = planes_ + next_++;
+        return std::bit_cast<float>(
+            static_cast<std::uint32_t>(byte[0] | byte[count_] << 8 | byte[2 * count_] << 16 |
+                                       static_cast<std::uint32_t>(byte[3 * count_]) << 24));
     }
 
 private:
-    const char* next_;
+    const std::uint8_t* planes_;
+    std::size_t count_;
+    std::size_t next_ = 0;
 };
 
 DeviceQuad ReadQuad(FloatStream& floats, std::uint8_t flags, const DeviceQuad& before) {
@@ -141,7 +155,7 @@ DeviceQuad ReadQuad(FloatStream& floats, std::uint8_t flags, const DeviceQuad& b
         top = floats.Next();
         bottom = floats.Next();
     }
-    const float right = floats.Next();
+    const float right = (flags & kWidth) != 0 ? left + floats.Next() : floats.Next();
     return {left, top, right, top, left, bottom, right, bottom};
 }
 
@@ -288,11 +302,14 @@ void EncodePageText(const PageText& text, std::string& bytes) {
     for (const PageChar& ch : chars) {
         PutVarint(bytes, ch.c);
     }
+    std::vector<float> floats;
+    floats.reserve(chars.size() * 2);
     before = DeviceQuad{};
     for (const PageChar& ch : chars) {
-        PutQuad(bytes, ch.quad, FlagsFor(ch.quad, before));
+        PutQuad(floats, ch.quad, FlagsFor(ch.quad, before));
         before = ch.quad;
     }
+    PutFloatPlanes(bytes, floats);
 }
 
 bool DecodePageText(std::string_view bytes, PageText& text) {
@@ -328,7 +345,7 @@ bool DecodePageText(std::string_view bytes, PageText& text) {
     std::size_t floatCount = 0;
     for (const char flag : flags) {
         const auto value = static_cast<std::uint8_t>(flag);
-        if ((value & ~kAllFlags) != 0 || ((value & kUpright) == 0 && value != 0)) {
+        if (value >= kFloatsFor.size() || ((value & kUpright) == 0 && value != 0)) {
             return false;
         }
         floatCount += kFloatsFor[value];
@@ -337,7 +354,7 @@ bool DecodePageText(std::string_view bytes, PageText& text) {
     if (floatBytes.size() != floatCount * sizeof(float)) {
         return false;
     }
-    FloatStream floats(floatBytes.data());
+    FloatStream floats(floatBytes.data(), floatCount);
     DeviceQuad before{};
     for (std::size_t index = 0; index < charCount; ++index) {
         PageChar& ch = chars[index];
