@@ -74,22 +74,28 @@ std::optional<Header> ReadHeader(std::string_view bytes, const ContentKey& key) 
                                           ByteReader(bytes.substr(kHeaderSize - 8)).Fixed<std::uint64_t>()) {
         return std::nullopt;
     }
+    // Every field is read before any is judged, so that each is read where it is.
     ByteReader reader(bytes);
-    const bool ours = reader.Take(kMagic.size()) == kMagic &&
-                      reader.Fixed<std::uint32_t>() == kFormatVersion && reader.Fixed<std::uint32_t>() == 0;
-    std::string producer(Producer());
-    producer.resize(kProducerSize, '\0');
-    const bool sameProducer = reader.Take(kProducerSize) == producer;
+    const std::string_view magic = reader.Take(kMagic.size());
+    const auto version = reader.Fixed<std::uint32_t>();
+    const auto reserved = reader.Fixed<std::uint32_t>();
+    const std::string_view producer = reader.Take(kProducerSize);
     const std::string_view hash = reader.Take(key.hash.size());
-    const bool sameKey =
-        std::equal(hash.begin(), hash.end(), key.hash.begin(), key.hash.end(),
-                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }) &&
-        reader.Fixed<std::uint64_t>() == key.size;
+    const auto fileSize = reader.Fixed<std::uint64_t>();
     Header header;
     header.payloadSize = reader.Fixed<std::uint64_t>();
     header.payloadChecksum = reader.Fixed<std::uint64_t>();
-    const std::uint64_t compressedSize = reader.Fixed<std::uint64_t>();
-    if (!reader.ok() || !ours || !sameProducer || !sameKey || header.payloadSize > kMaxPayload ||
+    const auto compressedSize = reader.Fixed<std::uint64_t>();
+
+    std::string ourProducer(Producer());
+    ourProducer.resize(kProducerSize, '\0');
+    const bool ours =
+        magic == kMagic && version == kFormatVersion && reserved == 0 && producer == ourProducer;
+    const bool sameKey =
+        std::equal(hash.begin(), hash.end(), key.hash.begin(), key.hash.end(),
+                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }) &&
+        fileSize == key.size;
+    if (!reader.ok() || !ours || !sameKey || header.payloadSize > kMaxPayload ||
         compressedSize != bytes.size() - kHeaderSize) {
         return std::nullopt;
     }
