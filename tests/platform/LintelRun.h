@@ -63,6 +63,8 @@ protected:
     ProgramTest() {
         environment_.Set("XDG_CONFIG_HOME", Path("config"));
         environment_.Set("HOME", folder_.path().string());
+        // Searches fill a page-text cache: the test's own, never the user's.
+        environment_.Set("XDG_CACHE_HOME", Path("cache"));
         // The plug-in of this build, whatever the shell that runs the tests names.
         environment_.Set("LINTEL_PLUGIN_PATH", std::nullopt);
         // Without a display the window cannot open, so a test that asks for

@@ -8,6 +8,7 @@
 #include "platform/host/base/Files.h"
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/cabinet/CabinetJson.h"
+#include "platform/host/pdf/PageTextSource.h"
 #include "platform/host/plugins/Commands.h"
 
 namespace host {
@@ -137,6 +138,31 @@ std::vector<std::string> TermsOf(const TermsSource& source) {
     return terms;
 }
 
+bool TakeCacheOption(std::size_t spec, const GivenOption& option, CacheOptions& cache) {
+    switch (spec) {
+        case 0:
+            cache.use = false;
+            return true;
+        case 1:
+            SetOnce(cache.folder, option.value, option.name);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CheckCacheOptions(const CacheOptions& cache) {
+    if (!cache.use && !cache.folder.empty()) {
+        throw UsageError("--no-cache and --cache-dir do not go together");
+    }
+}
+
+void ApplyCacheOptions(const CacheOptions& cache) {
+    PageTextCacheSettings& settings = TextExtractionState().cache;
+    settings.enabled = cache.use;
+    settings.folder = cache.folder.empty() ? std::string() : AbsolutePath(cache.folder);
+}
+
 Cabinet SettingsFileParameters(const std::string& file) {
     Cabinet params = ReadNamedFile(file, ReadSettingsFile);
     ResolveSettingsPaths(params, FolderOf(file));
@@ -161,6 +187,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
     };
     std::vector<OptionSpec> specs(std::begin(kOwn), std::end(kOwn));
     specs.insert(specs.end(), std::begin(kTermsOptionSpecs), std::end(kTermsOptionSpecs));
+    specs.insert(specs.end(), std::begin(kCacheOptionSpecs), std::end(kCacheOptionSpecs));
     const ParsedArguments parsed = ParseOptions(arguments, specs);
 
     BatchOptions options;
@@ -189,9 +216,13 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
                 SetOnce(options.saveSequence, option.value, option.name);
                 break;
             default:
-                TakeTermsOption(option.spec - kOwnCount, option, source);
+                if (!TakeTermsOption(option.spec - kOwnCount, option, source)) {
+                    TakeCacheOption(option.spec - kOwnCount - std::size(kTermsOptionSpecs), option,
+                                    options.cache);
+                }
         }
     }
+    CheckCacheOptions(options.cache);
     options.terms = source.terms;
     options.termsFile = source.termsFile;
     options.termOptionGiven = source.termOptionGiven;

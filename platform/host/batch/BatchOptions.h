@@ -15,6 +15,27 @@
 
 namespace host {
 
+// The page-text cache of a searching command's run.
+struct CacheOptions {
+    bool use = true;
+    // Empty: the user's cache folder.
+    std::string folder;
+};
+
+// The options every searching command takes for the cache, beside its own.
+inline constexpr OptionSpec kCacheOptionSpecs[] = {{"no-cache", 0, false}, {"cache-dir", 0, true}};
+
+// Takes the option when it is one of kCacheOptionSpecs (spec counting from
+// the first of them); false for any other.
+bool TakeCacheOption(std::size_t spec, const GivenOption& option, CacheOptions& cache);
+
+// Raises UsageError for cache options that do not go together.
+void CheckCacheOptions(const CacheOptions& cache);
+
+// Turns the page-text cache on, in its folder, for the documents opened from
+// now on, or leaves it off.
+void ApplyCacheOptions(const CacheOptions& cache);
+
 struct BatchOptions {
     std::string sequenceFile;
     std::string command;
@@ -27,6 +48,7 @@ struct BatchOptions {
     std::string saveSequence;
     bool runScripts = true;
     DocumentDeadline::Seconds documentTimeout = kDefaultDocumentTimeLimit;
+    CacheOptions cache;
     std::vector<std::string> inputs;
 };
 

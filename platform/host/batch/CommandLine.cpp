@@ -110,6 +110,13 @@ RUN OPTIONS:
   --plug-ins DIR     load the plug-ins from DIR instead of $LINTEL_PLUGIN_PATH
                      or the folder installed with the program
 
+The page-text cache, for search, grep and batch: the text read from each
+page is kept in $XDG_CACHE_HOME/lintel (default ~/.cache/lintel), found by
+each file's content, so that searching the same files again is much faster.
+The results are the same with it and without it.
+  --no-cache         neither use nor fill the cache
+  --cache-dir DIR    keep the cache in DIR
+
 A progress bar is shown on standard error when it is a terminal. At the end
 of search and batch one line sums up: documents, matches and the report.
 
@@ -304,10 +311,13 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
         }
         int status = kSuccess;
         if (batch.has_value()) {
+            ApplyCacheOptions(batch->cache);
             status = RunBatch(*batch);
         } else if (search.has_value()) {
+            ApplyCacheOptions(search->cache);
             status = RunSearch(*search);
         } else if (grep.has_value()) {
+            ApplyCacheOptions(grep->cache);
             // grep's statuses say whether something matched: a module that
             // did not load is an error only when nothing matched.
             const int found = RunGrep(*grep);

@@ -263,6 +263,8 @@ GrepOptions ParseGrepOptions(const std::vector<std::string>& arguments) {
         kSettings,
         kPassword,
         kHelp,
+        kNoCache,
+        kCacheDir,
     };
     static constexpr OptionSpec kSpecs[] = {
         {"ignore-case", 'i', false},
@@ -297,6 +299,8 @@ GrepOptions ParseGrepOptions(const std::vector<std::string>& arguments) {
         {"settings", 0, true},
         {"password", 0, true},
         {"help", 0, false},
+        kCacheOptionSpecs[0],
+        kCacheOptionSpecs[1],
     };
     const ParsedArguments parsed = ParseOptions(arguments, kSpecs);
     GrepOptions options;
@@ -403,6 +407,10 @@ GrepOptions ParseGrepOptions(const std::vector<std::string>& arguments) {
             case kHelp:
                 options.help = true;
                 break;
+            case kNoCache:
+            case kCacheDir:
+                TakeCacheOption(option.spec - kNoCache, option, options.cache);
+                break;
             default:
                 break;
         }
@@ -410,6 +418,7 @@ GrepOptions ParseGrepOptions(const std::vector<std::string>& arguments) {
     if (options.help || options.version) {
         return options;
     }
+    CheckCacheOptions(options.cache);
     options.inputs = parsed.operands;
     const bool patternsGiven = !options.patterns.empty() || !options.patternFiles.empty();
     if (!options.settingsFile.empty()) {

@@ -42,6 +42,7 @@ struct GrepOptions {
     std::string color = "auto";
     // Tried on encrypted documents, in order.
     std::vector<std::string> passwords;
+    CacheOptions cache;
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;

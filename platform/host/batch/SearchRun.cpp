@@ -31,6 +31,7 @@ SearchOptions ParseSearchOptions(const std::vector<std::string>& arguments) {
     };
     std::vector<OptionSpec> specs(std::begin(kOwn), std::end(kOwn));
     specs.insert(specs.end(), std::begin(kTermsOptionSpecs), std::end(kTermsOptionSpecs));
+    specs.insert(specs.end(), std::begin(kCacheOptionSpecs), std::end(kCacheOptionSpecs));
     const ParsedArguments parsed = ParseOptions(arguments, specs);
 
     SearchOptions options;
@@ -61,9 +62,13 @@ SearchOptions ParseSearchOptions(const std::vector<std::string>& arguments) {
                 options.runScripts = false;
                 break;
             default:
-                TakeTermsOption(option.spec - kOwnCount, option, options.terms);
+                if (!TakeTermsOption(option.spec - kOwnCount, option, options.terms)) {
+                    TakeCacheOption(option.spec - kOwnCount - std::size(kTermsOptionSpecs), option,
+                                    options.cache);
+                }
         }
     }
+    CheckCacheOptions(options.cache);
     options.inputs = parsed.operands;
     if (options.settingsFile.empty() == !options.terms.Given() ||
         (!options.terms.terms.empty() && !options.terms.termsFile.empty())) {

@@ -22,6 +22,7 @@ struct SearchOptions {
     std::string report;
     ReportMode reportMode = ReportMode::Default;
     bool runScripts = true;
+    CacheOptions cache;
     std::vector<std::string> inputs;
 };
 

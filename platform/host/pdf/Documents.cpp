@@ -140,13 +140,15 @@ PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), document_(O
 PdfDocument::~PdfDocument() {
     if (textSource_) {
         textSource_->StopReadingAhead();
+        textSource_->SaveCache();
     }
 }
 
 std::shared_ptr<PageTextSource> PdfDocument::textSource() {
     if (!textSource_) {
         textSource_ = std::make_shared<PageTextSource>(
-            MupdfPtr<pdf_document>(pdf_keep_document(Mupdf(), document_.get())), path_, pageCount_);
+            MupdfPtr<pdf_document>(pdf_keep_document(Mupdf(), document_.get())), path_, pageCount_,
+            DocumentTextCache::ForDocument(path_, pageCount_));
     }
     return textSource_;
 }

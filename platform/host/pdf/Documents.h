@@ -35,8 +35,9 @@ MupdfPtr<pdf_document> OpenPdf(const std::string& path);
 class PdfDocument {
 public:
     explicit PdfDocument(std::string path);
-    // Stops the text source reading ahead; word finders still using it read
-    // on their own from then on.
+    // Stops the text source reading ahead, and writes the pages it read to
+    // the page-text cache; word finders still using it read on their own
+    // from then on.
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;

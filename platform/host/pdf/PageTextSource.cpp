@@ -26,12 +26,31 @@ PageText Unpack(PageTextResult&& result) {
 
 }  // namespace
 
-PageTextSource::PageTextSource(MupdfPtr<pdf_document> document, std::string path, std::int32_t pageCount)
-    : reader_(std::move(document)), path_(std::move(path)), pageCount_(pageCount), pool_(kSpareTexts) {}
+PageTextSource::PageTextSource(MupdfPtr<pdf_document> document, std::string path, std::int32_t pageCount,
+                               std::unique_ptr<DocumentTextCache> cache)
+    : reader_(std::move(document)),
+      path_(std::move(path)),
+      pageCount_(pageCount),
+      pool_(kSpareTexts),
+      cache_(std::move(cache)) {}
 
 PageTextSource::~PageTextSource() = default;
 
 PageText PageTextSource::Take(std::int32_t pageIndex) {
+    if (!cache_) {
+        return Read(pageIndex);
+    }
+    PageText text = pool_.Take();
+    if (cache_->Fill(pageIndex, text)) {
+        return text;
+    }
+    pool_.Give(std::move(text));
+    text = Read(pageIndex);
+    cache_->Remember(pageIndex, text);
+    return text;
+}
+
+PageText PageTextSource::Read(std::int32_t pageIndex) {
     if (!started_) {
         started_ = true;
         StartReadingAhead();
@@ -57,8 +76,17 @@ void PageTextSource::StopReadingAhead() {
     ahead_.reset();
 }
 
+void PageTextSource::SaveCache() noexcept {
+    if (cache_) {
+        cache_->Save();
+    }
+}
+
 void PageTextSource::StartReadingAhead() {
-    if (!TextExtractionState().readAhead || pageCount_ < 2) {
+    // A document the cache holds some pages of is missing few: pages that
+    // failed, or those after a run cut short. The worker would read the
+    // pages around them, which the cache holds already.
+    if (!TextExtractionState().readAhead || pageCount_ < 2 || (cache_ && cache_->HoldsAny())) {
         return;
     }
     try {

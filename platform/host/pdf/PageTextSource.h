@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/pdf/DocumentTextCache.h"
 #include "platform/host/pdf/MupdfContext.h"
 #include "platform/host/pdf/PageText.h"
+#include "platform/host/pdf/PageTextCache.h"
 #include "platform/host/pdf/PageTextPool.h"
 #include "platform/host/pdf/PageTextReader.h"
 
@@ -19,6 +21,8 @@ struct TextExtractionSettings {
     // text of the next pages while the calling thread works on the current
     // one. Looked at when a document is first asked for a page's text.
     bool readAhead = true;
+    // Looked at when a document is first asked for a page's text.
+    PageTextCacheSettings cache;
 };
 TextExtractionSettings& TextExtractionState();
 
@@ -26,10 +30,13 @@ TextExtractionSettings& TextExtractionState();
 // and the calling thread share the reading, each on its own copy of the
 // document; the text and the errors are the same either way. Anything that
 // keeps the worker from starting leaves the calling thread reading alone.
+// With a page-text cache, the pages it holds are handed out from it without
+// reading, and the pages read are kept for it until the document closes.
 class PageTextSource {
 public:
-    // document is the calling thread's copy.
-    PageTextSource(MupdfPtr<pdf_document> document, std::string path, std::int32_t pageCount);
+    // document is the calling thread's copy; cache may be null.
+    PageTextSource(MupdfPtr<pdf_document> document, std::string path, std::int32_t pageCount,
+                   std::unique_ptr<DocumentTextCache> cache = nullptr);
     ~PageTextSource();
     PageTextSource(const PageTextSource&) = delete;
     PageTextSource& operator=(const PageTextSource&) = delete;
@@ -43,8 +50,12 @@ public:
     // Stops the worker and waits for it; later pages are read on the
     // calling thread.
     void StopReadingAhead();
+    // Writes the pages read to the cache, when there is one; pages read
+    // later are not written.
+    void SaveCache() noexcept;
 
 private:
+    PageText Read(std::int32_t pageIndex);
     void StartReadingAhead();
 
     PageTextReader reader_;
@@ -54,6 +65,7 @@ private:
     std::int32_t pageCount_;
     bool started_ = false;
     PageTextPool pool_;
+    std::unique_ptr<DocumentTextCache> cache_;
     // Last, so that the worker is joined first.
     std::unique_ptr<ReadAhead> ahead_;
 };

@@ -1,0 +1,73 @@
+#include "platform/host/pdf/DocumentTextCache.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/host/pdf/PageTextSource.h"
+
+namespace host {
+
+DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path, std::int32_t pageCount)
+    : store_(std::move(store)), path_(std::move(path)), pageCount_(pageCount), key_(KeyOfFile(path_)) {
+    if (const std::optional<std::string> bytes = store_.Load(key_)) {
+        if (std::optional<CachedPages> pages = CachedPages::Read(*bytes, key_, pageCount_)) {
+            cached_ = std::move(*pages);
+        }
+    }
+}
+
+std::unique_ptr<DocumentTextCache> DocumentTextCache::ForDocument(const std::string& path,
+                                                                  std::int32_t pageCount) {
+    const PageTextCacheSettings& settings = TextExtractionState().cache;
+    if (!settings.enabled) {
+        return nullptr;
+    }
+    std::optional<std::string> folder =
+        settings.folder.empty() ? DefaultPageTextCacheFolder() : std::optional<std::string>(settings.folder);
+    if (!folder) {
+        return nullptr;
+    }
+    try {
+        return std::make_unique<DocumentTextCache>(PageTextCache(std::move(*folder), settings.sizeLimit),
+                                                   path, pageCount);
+    } catch (const std::exception&) {
+        // Whatever keeps the cache from the file, the document is read as
+        // it would be without one.
+        return nullptr;
+    }
+}
+
+bool DocumentTextCache::Fill(std::int32_t page, PageText& text) {
+    return cached_.Fill(page, text);
+}
+
+void DocumentTextCache::Remember(std::int32_t page, const PageText& text) {
+    if (saved_ || cached_.Holds(page) || !freshPages_.insert(page).second) {
+        return;
+    }
+    fresh_.Add(page, text);
+}
+
+void DocumentTextCache::Save() noexcept {
+    if (saved_ || fresh_.pageCount() == 0) {
+        return;
+    }
+    saved_ = true;
+    try {
+        // The file changed while it was open: its text may be the old or
+        // the new content's, and belongs under neither key.
+        if (KeyOfFile(path_) != key_) {
+            return;
+        }
+        for (const std::int32_t page : cached_.Pages()) {
+            if (!freshPages_.contains(page)) {
+                fresh_.AddEncoded(page, cached_.Encoded(page));
+            }
+        }
+        store_.Store(key_, fresh_.Finish(key_, pageCount_));
+    } catch (const std::exception&) {
+        // A cache that cannot be written costs the next run time, nothing else.
+    }
+}
+
+}  // namespace host

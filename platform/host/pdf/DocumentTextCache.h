@@ -1,0 +1,52 @@
+// The page-text cache as one open document uses it: the pages its entry
+// holds, handed out instead of being read, and the pages read from the
+// document, written to the entry when the document closes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "platform/host/pdf/PageTextCache.h"
+#include "platform/host/pdf/PageTextCacheEntry.h"
+
+namespace host {
+
+class DocumentTextCache {
+public:
+    // Finds the document's entry by the file's content; an entry that is
+    // missing or unsound holds no page. Raises sdk::HostError when the file
+    // cannot be read.
+    DocumentTextCache(PageTextCache store, std::string path, std::int32_t pageCount);
+
+    // The cache of the document at path as the host's settings say: none
+    // when they turn the cache off, when they name no folder and the user
+    // has none, or when the file cannot be read.
+    static std::unique_ptr<DocumentTextCache> ForDocument(const std::string& path, std::int32_t pageCount);
+
+    bool HoldsAny() const { return !cached_.empty(); }
+    // Replaces what text held with the page's text from the entry; false
+    // when the entry does not hold the page, or holds it damaged.
+    bool Fill(std::int32_t page, PageText& text);
+    // Keeps the text of a page read from the document, for the entry.
+    // Only pages read without error belong here.
+    void Remember(std::int32_t page, const PageText& text);
+    // Writes the entry, with the pages it held and those read since, when
+    // pages were read; an entry that was damaged is rebuilt this way. Once
+    // only: pages remembered later are not written. Failures leave the
+    // cache as it was.
+    void Save() noexcept;
+
+private:
+    PageTextCache store_;
+    std::string path_;
+    std::int32_t pageCount_;
+    ContentKey key_;
+    CachedPages cached_;
+    EntryWriter fresh_;
+    std::unordered_set<std::int32_t> freshPages_;
+    bool saved_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,370 @@
+#include "platform/host/pdf/PageTextCodec.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/host/pdf/CacheBytes.h"
+
+namespace host {
+namespace {
+
+using cache_bytes::ByteReader;
+using cache_bytes::PutBytes;
+using cache_bytes::PutDouble;
+using cache_bytes::PutFloat;
+using cache_bytes::PutVarint;
+
+// The layout of one page:
+//   deviceToUser, six doubles
+//   fonts: count, then object number (zigzag), resource name, name
+//   line ends: count, then each as the difference from the one before
+//   characters: count; runs of equal font, size and colour (length, font,
+//   size, colour); the byte size of the code points; then three streams,
+//   kept apart so that each compresses well: one flag byte per character,
+//   the code points as varints, the quads' coordinates as floats in byte
+//   planes.
+// A character's quad is most often an upright box on the same baseline as
+// the character before, starting where that one ended: the flags say which
+// coordinates repeat and are left out.
+enum QuadFlag : std::uint8_t {
+    // ul.x == ll.x, ur.x == lr.x, ul.y == ur.y, ll.y == lr.y: four floats.
+    kUpright = 1,
+    // Upright, and its top and bottom are those of the quad before.
+    kSameRow = 2,
+    // Upright, and its left is the right of the quad before.
+    kJoined = 4,
+    // Upright, and its right is stored as its width, which adds back to the
+    // right exactly: widths repeat from character to character, rights do not.
+    kWidth = 8,
+};
+
+// The floats a character with these flags stores.
+constexpr std::array<std::uint8_t, 16> kFloatsFor = [] {
+    std::array<std::uint8_t, 16> counts{};
+    for (std::uint8_t flags = 0; flags < counts.size(); ++flags) {
+        counts[flags] = (flags & kUpright) == 0
+                            ? 8
+                            : static_cast<std::uint8_t>(1 + ((flags & kSameRow) != 0 ? 0 : 2) +
+                                                        ((flags & kJoined) != 0 ? 0 : 1));
+    }
+    return counts;
+}();
+
+// Coordinates are compared bit for bit: a quad read back is the very quad
+// written, -0 and all.
+bool Same(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+std::uint8_t FlagsFor(const DeviceQuad& quad, const DeviceQuad& before) {
+    const bool upright = Same(quad.ulx, quad.llx) && Same(quad.urx, quad.lrx) && Same(quad.uly, quad.ury) &&
+                         Same(quad.lly, quad.lry);
+    if (!upright) {
+        return 0;
+    }
+    std::uint8_t flags = kUpright;
+    if (Same(quad.uly, before.uly) && Same(quad.lly, before.lly)) {
+        flags |= kSameRow;
+    }
+    if (Same(quad.ulx, before.urx)) {
+        flags |= kJoined;
+    }
+    if (Same(quad.ulx + (quad.urx - quad.ulx), quad.urx)) {
+        flags |= kWidth;
+    }
+    return flags;
+}
+
+void PutQuad(std::vector<float>& out, const DeviceQuad& quad, std::uint8_t flags) {
+    if ((flags & kUpright) == 0) {
+        out.insert(out.end(),
+                   {quad.ulx, quad.uly, quad.urx, quad.ury, quad.llx, quad.lly, quad.lrx, quad.lry});
+        return;
+    }
+    if ((flags & kJoined) == 0) {
+        out.push_back(quad.ulx);
+    }
+    if ((flags & kSameRow) == 0) {
+        out.push_back(quad.uly);
+        out.push_back(quad.lly);
+    }
+    out.push_back((flags & kWidth) != 0 ? quad.urx - quad.ulx : quad.urx);
+}
+
+// Floats stored byte plane by byte plane: first the lowest byte of every
+// float, then the next, and so on. Signs, exponents and the high bits of
+// nearby coordinates then stand together and compress to little.
+void PutFloatPlanes(std::string& out, const std::vector<float>& floats) {
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        for (const float value : floats) {
+            out.push_back(static_cast<char>(std::bit_cast<std::uint32_t>(value) >> shift & 0xFF));
+        }
+    }
+}
+
+std::uint64_t ZigZag(std::int64_t value) {
+    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+std::int64_t UnZigZag(std::uint64_t value) {
+    return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
+
+bool SameStyle(const PageChar& a, const PageChar& b) {
+    return a.font == b.font && Same(a.size, b.size) && a.colour == b.colour;
+}
+
+// Reads the floats PutFloatPlanes wrote with no check of its own: the caller
+// has made sure that it reads no more than count.
+class FloatStream {
+public:
+    FloatStream(const char* planes, std::size_t count)
+        : planes_(reinterpret_cast<const std::uint8_t*>(planes)), count_(count) {}
+    float Next() {
+        const std::uint8_t* byte = planes_ + next_++;
+        return std::bit_cast<float>(
+            static_cast<std::uint32_t>(byte[0] | byte[count_] << 8 | byte[2 * count_] << 16 |
+                                       static_cast<std::uint32_t>(byte[3 * count_]) << 24));
+    }
+
+private:
+    const std::uint8_t* planes_;
+    std::size_t count_;
+    std::size_t next_ = 0;
+};
+
+DeviceQuad ReadQuad(FloatStream& floats, std::uint8_t flags, const DeviceQuad& before) {
+    if ((flags & kUpright) == 0) {
+        DeviceQuad quad;
+        quad.ulx = floats.Next();
+        quad.uly = floats.Next();
+        quad.urx = floats.Next();
+        quad.ury = floats.Next();
+        quad.llx = floats.Next();
+        quad.lly = floats.Next();
+        quad.lrx = floats.Next();
+        quad.lry = floats.Next();
+        return quad;
+    }
+    const float left = (flags & kJoined) != 0 ? before.urx : floats.Next();
+    float top = before.uly;
+    float bottom = before.lly;
+    if ((flags & kSameRow) == 0) {
+        top = floats.Next();
+        bottom = floats.Next();
+    }
+    const float right = (flags & kWidth) != 0 ? left + floats.Next() : floats.Next();
+    return {left, top, right, top, left, bottom, right, bottom};
+}
+
+// Code points as varints, with a fast path for the one-byte ones.
+class CodePointStream {
+public:
+    explicit CodePointStream(std::string_view bytes)
+        : next_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+    bool Next(char32_t& c) {
+        if (next_ == end_) {
+            return false;
+        }
+        const auto first = static_cast<std::uint8_t>(*next_++);
+        if (first < 0x80) {
+            c = first;
+            return true;
+        }
+        std::uint64_t value = first & 0x7Fu;
+        for (unsigned shift = 7; shift < 35; shift += 7) {
+            if (next_ == end_) {
+                return false;
+            }
+            const auto byte = static_cast<std::uint8_t>(*next_++);
+            value |= std::uint64_t{byte & 0x7Fu} << shift;
+            if ((byte & 0x80) == 0) {
+                if (value > 0xFFFFFFFFu) {
+                    return false;
+                }
+                c = static_cast<char32_t>(value);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool AtEnd() const { return next_ == end_; }
+
+private:
+    const char* next_;
+    const char* end_;
+};
+
+bool DecodeFonts(ByteReader& reader, std::vector<FontIdentity>& fonts) {
+    // Every font takes at least three bytes.
+    const auto count = static_cast<std::size_t>(reader.Varint(reader.remaining() / 3));
+    fonts.resize(count);
+    for (FontIdentity& font : fonts) {
+        const std::int64_t object = UnZigZag(reader.Varint());
+        if (object < INT32_MIN || object > INT32_MAX) {
+            return false;
+        }
+        font.object = static_cast<int>(object);
+        font.resourceName.assign(reader.Bytes());
+        font.name.assign(reader.Bytes());
+    }
+    return reader.ok();
+}
+
+bool DecodeLineEnds(ByteReader& reader, std::vector<std::uint32_t>& lineEnds) {
+    const auto count = static_cast<std::size_t>(reader.Varint(reader.remaining()));
+    lineEnds.resize(count);
+    std::uint64_t end = 0;
+    for (std::uint32_t& lineEnd : lineEnds) {
+        end += reader.Varint(UINT32_MAX);
+        if (end > UINT32_MAX) {
+            return false;
+        }
+        lineEnd = static_cast<std::uint32_t>(end);
+    }
+    return reader.ok();
+}
+
+// The runs of font, size and colour, written into the characters.
+bool DecodeStyles(ByteReader& reader, std::vector<PageChar>& chars, std::size_t fontCount) {
+    const auto runs = static_cast<std::size_t>(reader.Varint(chars.size()));
+    std::size_t next = 0;
+    for (std::size_t run = 0; run < runs; ++run) {
+        const auto length = static_cast<std::size_t>(reader.Varint(chars.size() - next));
+        const auto font = static_cast<std::uint32_t>(reader.Varint(fontCount == 0 ? 0 : fontCount - 1));
+        const float size = reader.Float();
+        const auto colour = static_cast<std::uint32_t>(reader.Varint(UINT32_MAX));
+        if (!reader.ok() || length == 0 || fontCount == 0) {
+            return false;
+        }
+        for (const std::size_t end = next + length; next < end; ++next) {
+            chars[next].font = font;
+            chars[next].size = size;
+            chars[next].colour = colour;
+        }
+    }
+    return next == chars.size();
+}
+
+}  // namespace
+
+void EncodePageText(const PageText& text, std::string& bytes) {
+    for (const double value : {text.deviceToUser.a, text.deviceToUser.b, text.deviceToUser.c,
+                               text.deviceToUser.d, text.deviceToUser.e, text.deviceToUser.f}) {
+        PutDouble(bytes, value);
+    }
+    PutVarint(bytes, text.fonts.size());
+    for (const FontIdentity& font : text.fonts) {
+        PutVarint(bytes, ZigZag(font.object));
+        PutBytes(bytes, font.resourceName);
+        PutBytes(bytes, font.name);
+    }
+    PutVarint(bytes, text.lineEnds.size());
+    std::uint32_t lineEnd = 0;
+    for (const std::uint32_t end : text.lineEnds) {
+        // Line ends never decrease: each is stored as the step from the one before.
+        PutVarint(bytes, static_cast<std::uint32_t>(end - lineEnd));
+        lineEnd = end;
+    }
+
+    const std::vector<PageChar>& chars = text.chars;
+    PutVarint(bytes, chars.size());
+    std::size_t runs = 0;
+    for (std::size_t index = 0; index < chars.size(); ++index) {
+        runs += index == 0 || !SameStyle(chars[index], chars[index - 1]) ? 1 : 0;
+    }
+    PutVarint(bytes, runs);
+    for (std::size_t start = 0; start < chars.size();) {
+        std::size_t end = start + 1;
+        while (end < chars.size() && SameStyle(chars[end], chars[start])) {
+            ++end;
+        }
+        PutVarint(bytes, end - start);
+        PutVarint(bytes, chars[start].font);
+        PutFloat(bytes, chars[start].size);
+        PutVarint(bytes, chars[start].colour);
+        start = end;
+    }
+
+    std::size_t codePointBytes = 0;
+    for (const PageChar& ch : chars) {
+        codePointBytes += cache_bytes::VarintSize(ch.c);
+    }
+    PutVarint(bytes, codePointBytes);
+    DeviceQuad before{};
+    for (const PageChar& ch : chars) {
+        bytes.push_back(static_cast<char>(FlagsFor(ch.quad, before)));
+        before = ch.quad;
+    }
+    for (const PageChar& ch : chars) {
+        PutVarint(bytes, ch.c);
+    }
+    std::vector<float> floats;
+    floats.reserve(chars.size() * 2);
+    before = DeviceQuad{};
+    for (const PageChar& ch : chars) {
+        PutQuad(floats, ch.quad, FlagsFor(ch.quad, before));
+        before = ch.quad;
+    }
+    PutFloatPlanes(bytes, floats);
+}
+
+bool DecodePageText(std::string_view bytes, PageText& text) {
+    ByteReader reader(bytes);
+    Transform& toUser = text.deviceToUser;
+    for (double* value : {&toUser.a, &toUser.b, &toUser.c, &toUser.d, &toUser.e, &toUser.f}) {
+        *value = reader.Double();
+    }
+    if (!DecodeFonts(reader, text.fonts) || !DecodeLineEnds(reader, text.lineEnds)) {
+        return false;
+    }
+    // Every character takes at least two bytes: its flags and its code point.
+    const auto charCount = static_cast<std::size_t>(reader.Varint(reader.remaining() / 2));
+    if (!reader.ok()) {
+        return false;
+    }
+    for (const std::uint32_t lineEnd : text.lineEnds) {
+        if (lineEnd > charCount) {
+            return false;
+        }
+    }
+    std::vector<PageChar>& chars = text.chars;
+    chars.resize(charCount);
+    if (!DecodeStyles(reader, chars, text.fonts.size())) {
+        return false;
+    }
+    const auto codePointBytes = static_cast<std::size_t>(reader.Varint(reader.remaining()));
+    const std::string_view flags = reader.Take(charCount);
+    CodePointStream codePoints(reader.Take(codePointBytes));
+    if (!reader.ok()) {
+        return false;
+    }
+    std::size_t floatCount = 0;
+    for (const char flag : flags) {
+        const auto value = static_cast<std::uint8_t>(flag);
+        if (value >= kFloatsFor.size() || ((value & kUpright) == 0 && value != 0)) {
+            return false;
+        }
+        floatCount += kFloatsFor[value];
+    }
+    const std::string_view floatBytes = reader.Take(reader.remaining());
+    if (floatBytes.size() != floatCount * sizeof(float)) {
+        return false;
+    }
+    FloatStream floats(floatBytes.data(), floatCount);
+    DeviceQuad before{};
+    for (std::size_t index = 0; index < charCount; ++index) {
+        PageChar& ch = chars[index];
+        if (!codePoints.Next(ch.c)) {
+            return false;
+        }
+        ch.quad = ReadQuad(floats, static_cast<std::uint8_t>(flags[index]), before);
+        before = ch.quad;
+    }
+    return codePoints.AtEnd();
+}
+
+}  // namespace host

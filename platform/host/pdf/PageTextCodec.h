@@ -1,0 +1,21 @@
+// The page text of one page as compact bytes, for the page-text cache.
+// Decoding trusts nothing: bytes that do not describe a page exactly as
+// encoding writes it are refused.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host/pdf/PageText.h"
+
+namespace host {
+
+// Appends the page's encoding to bytes.
+void EncodePageText(const PageText& text, std::string& bytes);
+
+// Replaces what text held with the page bytes describe, reusing its
+// buffers. False when the bytes are not one whole page's encoding (text is
+// then left in an unspecified state).
+[[nodiscard]] bool DecodePageText(std::string_view bytes, PageText& text);
+
+}  // namespace host

@@ -1,0 +1,555 @@
+// The page-text cache: a page's text comes back from its encoding exactly
+// as it went in; an entry that is damaged, cut short or another document's
+// is refused; the folder keeps to its bound by dropping the entries used
+// least recently; and a document hands out the same text, and raises the
+// same errors, cold, warm or with a damaged entry.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ScopedEnvironment.h"
+#include "platform/host/pdf/Documents.h"
+#include "platform/host/pdf/PageTextCache.h"
+#include "platform/host/pdf/PageTextCacheEntry.h"
+#include "platform/host/pdf/PageTextCodec.h"
+#include "platform/host/pdf/PageTextReader.h"
+#include "platform/host/pdf/PageTextSource.h"
+#include "platform/sdk/HostError.h"
+#include "tests/fixtures/FileBytes.h"
+#include "tests/fixtures/PdfBuilder.h"
+#include "tests/fixtures/TempFolder.h"
+
+namespace platform_test {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::PdfBuilder;
+using fixtures::StandardFont;
+using fixtures::TempFolder;
+using host::ContentKey;
+using host::DeviceQuad;
+using host::PageChar;
+using host::PageText;
+using lintel::testing::ReadBytes;
+using lintel::testing::WriteBytes;
+
+DeviceQuad Box(float left, float top, float right, float bottom) {
+    return {left, top, right, top, left, bottom, right, bottom};
+}
+
+// A line of upright boxes, each starting where the one before ends.
+void AddLine(PageText& text, std::u32string_view line, float top, std::uint32_t font, float size,
+             std::uint32_t colour = 0) {
+    float left = 10;
+    for (const char32_t c : line) {
+        text.chars.push_back({c, Box(left, top, left + 6.5f, top + size), font, size, colour});
+        left += 6.5f;
+    }
+    text.lineEnds.push_back(static_cast<std::uint32_t>(text.chars.size()));
+}
+
+PageText WithFonts(int count) {
+    PageText text;
+    for (int font = 0; font < count; ++font) {
+        text.fonts.push_back(
+            {font * 7 - 3, "F" + std::to_string(font), "ABCDEF+Font-" + std::to_string(font)});
+    }
+    return text;
+}
+
+struct TrickyPage {
+    const char* name;
+    PageText text;
+};
+
+std::vector<TrickyPage> TrickyPages() {
+    std::vector<TrickyPage> pages;
+    pages.push_back({"empty page", PageText{}});
+
+    PageText lineOnly = WithFonts(1);
+    lineOnly.lineEnds = {0};
+    pages.push_back({"a line without characters", lineOnly});
+
+    PageText nonBmp = WithFonts(2);
+    AddLine(nonBmp, U"a\U0001F600b\U00010348\U0010FFFF\uFFFD\u00E9\u4E2D", 700, 1, 11);
+    nonBmp.chars.push_back({0xFFFFFFFFu, Box(1, 2, 3, 4), 0, 9});
+    nonBmp.lineEnds.push_back(static_cast<std::uint32_t>(nonBmp.chars.size()));
+    pages.push_back({"characters outside the Basic Multilingual Plane", nonBmp});
+
+    PageText rotated = WithFonts(1);
+    rotated.deviceToUser = {0, -1, 1, 0, -12.25, 792.5};
+    rotated.chars.push_back({U'R', {100.5f, 200, 100.5f, 210, 90, 200, 90, 210}, 0, 12});
+    rotated.chars.push_back({U'o', {100.5f, 210, 100.5f, 216.5f, 90, 210, 90, 216.5f}, 0, 12});
+    rotated.chars.push_back({U't', {1.1f, 2.2f, 3.3f, 4.4f, 5.5f, 6.6f, 7.7f, 8.8f}, 0, 12});
+    rotated.lineEnds = {3};
+    pages.push_back({"rotated and skewed quads", rotated});
+
+    PageText fonts = WithFonts(300);
+    for (std::uint32_t font = 0; font < 300; ++font) {
+        AddLine(fonts, U"ab", 10.0f + static_cast<float>(font), font, 6.0f + static_cast<float>(font % 7) / 4,
+                font * 0x010203u & 0xFFFFFFu);
+    }
+    pages.push_back({"many fonts, sizes and colours", fonts});
+
+    PageText odd = WithFonts(2);
+    odd.fonts[1] = {0, "", ""};
+    AddLine(odd, U"xy", 5, 0, 10);
+    // Repeats that look like the shortcuts but are not: the same row in one
+    // coordinate only, a left edge near but not at the right edge before.
+    odd.chars.push_back({U'z', Box(odd.chars.back().quad.urx + 0.001f, 5, 30, 16), 1, 10, 0xFF00FF});
+    odd.chars.push_back({U'-', Box(-0.0f, 5, 0.0f, 15), 1, -0.0f});
+    odd.chars.push_back({U'w', Box(0.0f, 5, 2, 15), 1, 10});
+    // A right edge that its width does not add back to exactly.
+    odd.chars.push_back({U'v', Box(1e8f, 5, 0.1f, 15), 1, 10});
+    odd.lineEnds.push_back(static_cast<std::uint32_t>(odd.chars.size()));
+    pages.push_back({"near repeats, negative zero, a font without names, far edges", odd});
+    return pages;
+}
+
+// Bit for bit, so that -0 and 0 count as different.
+void ExpectIdentical(const PageText& actual, const PageText& expected) {
+    EXPECT_EQ(actual, expected);
+    ASSERT_EQ(actual.chars.size(), expected.chars.size());
+    for (std::size_t index = 0; index < actual.chars.size(); ++index) {
+        EXPECT_EQ(std::memcmp(&actual.chars[index].quad, &expected.chars[index].quad, sizeof(DeviceQuad)), 0)
+            << "character " << index;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.chars[index].size),
+                  std::bit_cast<std::uint32_t>(expected.chars[index].size))
+            << "character " << index;
+    }
+}
+
+// Pages of text in several fonts, sizes and page rotations, one of them
+// with text turned by 30 degrees, whose quads are not upright.
+PdfBuilder TextPages(int pageCount, const std::string& word = "quick") {
+    PdfBuilder builder;
+    for (int page = 0; page < pageCount; ++page) {
+        fixtures::PageBuilder& builderPage = builder.AddPage({.rotation = page % 4 * 90});
+        for (int line = 0; line < 12; ++line) {
+            builderPage.AddText({.x = 40,
+                                 .y = 700.0 - line * 40,
+                                 .font = line % 2 == 0 ? StandardFont::Helvetica : StandardFont::TimesBold,
+                                 .size = 8.0 + line % 3,
+                                 .text = "page " + std::to_string(page) + " line " + std::to_string(line) +
+                                         " " + word + " brown fox 3.14"});
+        }
+        builderPage.AddRawContent("BT /F1 10 Tf 0.866 0.5 -0.5 0.866 200 100 Tm (turned text) Tj ET");
+    }
+    return builder;
+}
+
+std::vector<PageText> ReadAll(const fs::path& path, int pageCount) {
+    host::PageTextReader reader(host::OpenPdf(path.string()));
+    std::vector<PageText> texts(static_cast<std::size_t>(pageCount));
+    for (int page = 0; page < pageCount; ++page) {
+        reader.Read(page, nullptr, texts[static_cast<std::size_t>(page)]);
+    }
+    return texts;
+}
+
+TEST(PageTextCodecTest, TrickyPagesComeBackUnchanged) {
+    for (const TrickyPage& page : TrickyPages()) {
+        SCOPED_TRACE(page.name);
+        std::string bytes;
+        host::EncodePageText(page.text, bytes);
+        // Buffers that held a larger page before are reused, not appended to.
+        PageText decoded = TrickyPages()[4].text;
+        ASSERT_TRUE(host::DecodePageText(bytes, decoded));
+        ExpectIdentical(decoded, page.text);
+    }
+}
+
+TEST(PageTextCodecTest, PagesReadFromADocumentComeBackUnchanged) {
+    TempFolder folder;
+    const fs::path path = folder.Write("pages.pdf", TextPages(4));
+    for (const PageText& text : ReadAll(path, 4)) {
+        ASSERT_FALSE(text.chars.empty());
+        std::string bytes;
+        host::EncodePageText(text, bytes);
+        PageText decoded;
+        ASSERT_TRUE(host::DecodePageText(bytes, decoded));
+        ExpectIdentical(decoded, text);
+    }
+}
+
+TEST(PageTextCodecTest, BytesCutShortOrRunningOnAreRefused) {
+    for (const TrickyPage& page : TrickyPages()) {
+        SCOPED_TRACE(page.name);
+        std::string bytes;
+        host::EncodePageText(page.text, bytes);
+        PageText decoded;
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            EXPECT_FALSE(host::DecodePageText(std::string_view(bytes).substr(0, size), decoded)) << size;
+        }
+        EXPECT_FALSE(host::DecodePageText(bytes + '\0', decoded));
+    }
+}
+
+ContentKey SomeKey(std::uint8_t seed, std::uint64_t size = 1234) {
+    ContentKey key;
+    for (std::size_t index = 0; index < key.hash.size(); ++index) {
+        key.hash[index] = static_cast<std::uint8_t>(seed + index * 17);
+    }
+    key.size = size;
+    return key;
+}
+
+// Pages 0, 2 and 5 of a document of eight pages, from the tricky ones.
+std::string SomeEntry(const ContentKey& key) {
+    const std::vector<TrickyPage> pages = TrickyPages();
+    host::EntryWriter writer;
+    writer.Add(5, pages[2].text);
+    writer.Add(0, pages[4].text);
+    writer.Add(2, pages[3].text);
+    return writer.Finish(key, 8);
+}
+
+TEST(CacheEntryTest, AnEntryHoldsThePagesWrittenToIt) {
+    const ContentKey key = SomeKey(1);
+    std::optional<host::CachedPages> pages = host::CachedPages::Read(SomeEntry(key), key, 8);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(pages->Pages(), (std::vector<std::int32_t>{0, 2, 5}));
+    const std::vector<TrickyPage> tricky = TrickyPages();
+    for (const auto& [page, expected] : {std::pair{0, 4}, {2, 3}, {5, 2}}) {
+        PageText text;
+        ASSERT_TRUE(pages->Fill(page, text)) << page;
+        ExpectIdentical(text, tricky[static_cast<std::size_t>(expected)].text);
+    }
+    PageText text;
+    EXPECT_FALSE(pages->Fill(1, text));
+    EXPECT_FALSE(pages->Holds(7));
+}
+
+TEST(CacheEntryTest, DamagedOrForeignEntriesAreRefused) {
+    const ContentKey key = SomeKey(1);
+    const std::string entry = SomeEntry(key);
+    const auto flipped = [&](std::size_t at) {
+        std::string bytes = entry;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        ContentKey key;
+        std::int32_t documentPages;
+    } cases[] = {
+        {"bytes flipped in the middle", flipped(entry.size() / 2), key, 8},
+        {"a byte flipped in the header's version", flipped(9), key, 8},
+        {"another format", "NotOurs!" + entry.substr(8), key, 8},
+        {"cut short", entry.substr(0, entry.size() - 7), key, 8},
+        {"cut inside the header", entry.substr(0, 40), key, 8},
+        {"running on", entry + "x", key, 8},
+        {"empty", "", key, 8},
+        {"another document's content", entry, SomeKey(2), 8},
+        {"the same content hash with another size", entry, SomeKey(1, 1235), 8},
+        {"a document with another page count", entry, key, 9},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_FALSE(host::CachedPages::Read(test.bytes, test.key, test.documentPages).has_value());
+    }
+}
+
+// Whatever byte is damaged, the entry is refused or, where the damage
+// changes nothing that is read, gives the very same text.
+TEST(CacheEntryTest, NoDamagedByteChangesTheText) {
+    const ContentKey key = SomeKey(3);
+    const std::string entry = SomeEntry(key);
+    const std::vector<TrickyPage> tricky = TrickyPages();
+    for (std::size_t at = 0; at < entry.size(); ++at) {
+        std::string bytes = entry;
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 << (at % 8)));
+        std::optional<host::CachedPages> pages = host::CachedPages::Read(bytes, key, 8);
+        if (!pages) {
+            continue;
+        }
+        for (const auto& [page, expected] : {std::pair{0, 4}, {2, 3}, {5, 2}}) {
+            PageText text;
+            if (pages->Fill(page, text)) {
+                EXPECT_EQ(text, tricky[static_cast<std::size_t>(expected)].text) << "byte " << at;
+            }
+        }
+    }
+}
+
+TEST(CacheEntryTest, TheKeyIsTheContentNotTheName) {
+    TempFolder folder;
+    WriteBytes(folder.path() / "a.pdf", "same bytes");
+    WriteBytes(folder.path() / "b.pdf", "same bytes");
+    WriteBytes(folder.path() / "c.pdf", "same bytez");
+    const ContentKey a = host::KeyOfFile((folder.path() / "a.pdf").string());
+    EXPECT_EQ(a.size, 10u);
+    EXPECT_EQ(a, host::KeyOfFile((folder.path() / "b.pdf").string()));
+    EXPECT_NE(a, host::KeyOfFile((folder.path() / "c.pdf").string()));
+    EXPECT_NE(host::EntryFileName(a),
+              host::EntryFileName(host::KeyOfFile((folder.path() / "c.pdf").string())));
+    EXPECT_THROW(host::KeyOfFile((folder.path() / "missing.pdf").string()), sdk::HostError);
+}
+
+void SetUsed(const fs::path& path, std::chrono::hours ago) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - ago);
+}
+
+TEST(PageTextCacheStoreTest, TheLeastRecentlyUsedEntriesGoWhenOverTheBound) {
+    TempFolder folder;
+    const std::string cacheFolder = (folder.path() / "cache").string();
+    const std::string entry(1000, 'e');
+    const host::PageTextCache unbounded(cacheFolder, 1'000'000);
+    const ContentKey a = SomeKey(10), b = SomeKey(20), c = SomeKey(30), d = SomeKey(40);
+    for (const ContentKey& key : {a, b, c}) {
+        unbounded.Store(key, entry);
+    }
+    const auto path = [&](const ContentKey& key) { return fs::path(cacheFolder) / host::EntryFileName(key); };
+    SetUsed(path(a), std::chrono::hours(3));
+    SetUsed(path(b), std::chrono::hours(2));
+    SetUsed(path(c), std::chrono::hours(1));
+    // Using the oldest makes it the newest.
+    ASSERT_EQ(unbounded.Load(a), entry);
+
+    // Room for three entries: the fourth pushes out the one used longest ago.
+    const host::PageTextCache bounded(cacheFolder, 3500);
+    bounded.Store(d, entry);
+    EXPECT_TRUE(fs::exists(path(a)));
+    EXPECT_FALSE(fs::exists(path(b)));
+    EXPECT_TRUE(fs::exists(path(c)));
+    EXPECT_TRUE(fs::exists(path(d)));
+    EXPECT_FALSE(bounded.Load(b).has_value());
+
+    // Room for one: only the entry just written stays.
+    const host::PageTextCache tight(cacheFolder, 1000);
+    tight.Store(b, entry);
+    EXPECT_EQ(lintel::testing::FileNames(cacheFolder), std::set<std::string>{host::EntryFileName(b)});
+}
+
+TEST(PageTextCacheStoreTest, EvictionLeavesOtherFilesAndWritersAtWork) {
+    TempFolder folder;
+    const fs::path cacheFolder = folder.path() / "cache";
+    const host::PageTextCache cache(cacheFolder.string(), 10);
+    fs::create_directories(cacheFolder);
+    WriteBytes(cacheFolder / "notes.txt", std::string(500, 'n'));
+    WriteBytes(cacheFolder / ".x.ltxt.77.0.tmp", "being written");
+    WriteBytes(cacheFolder / ".y.ltxt.78.0.tmp", "left by a writer that died");
+    SetUsed(cacheFolder / ".y.ltxt.78.0.tmp", std::chrono::hours(5));
+    cache.Store(SomeKey(1), "entry");
+    EXPECT_EQ(lintel::testing::FileNames(cacheFolder),
+              (std::set<std::string>{"notes.txt", ".x.ltxt.77.0.tmp", host::EntryFileName(SomeKey(1))}));
+    EXPECT_EQ(cache.Load(SomeKey(1)), "entry");
+}
+
+TEST(PageTextCacheStoreTest, TheCacheFolderFollowsTheEnvironment) {
+    host::testing::ScopedEnvironment environment;
+    const struct {
+        const char* cache;
+        const char* home;
+        std::optional<std::string> folder;
+    } cases[] = {
+        {"/x/cache", "/home/u", "/x/cache/lintel"},
+        {nullptr, "/home/u", "/home/u/.cache/lintel"},
+        {"relative/cache", "/home/u", "/home/u/.cache/lintel"},
+        {nullptr, nullptr, std::nullopt},
+    };
+    const auto given = [](const char* value) {
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    for (const auto& test : cases) {
+        environment.Set("XDG_CACHE_HOME", given(test.cache));
+        environment.Set("HOME", given(test.home));
+        EXPECT_EQ(host::DefaultPageTextCacheFolder(), test.folder) << (test.cache ? test.cache : "(none)");
+    }
+}
+
+// Turns the page-text cache on, in a folder of its own, for documents
+// opened meanwhile.
+class CacheOn {
+public:
+    explicit CacheOn(const fs::path& folder) : saved_(host::TextExtractionState().cache) {
+        host::TextExtractionState().cache = {.enabled = true, .folder = folder.string()};
+    }
+    ~CacheOn() { host::TextExtractionState().cache = saved_; }
+    CacheOn(const CacheOn&) = delete;
+    CacheOn& operator=(const CacheOn&) = delete;
+
+private:
+    host::PageTextCacheSettings saved_;
+};
+
+// A page's text, or the code of the error reading it raised.
+using PageOutcome = std::variant<PageText, int>;
+
+// Takes the pages from the document's text source, then closes it.
+std::vector<PageOutcome> TakePages(const fs::path& path, const std::vector<std::int32_t>& pages) {
+    host::PdfDocument document(path.string());
+    const std::shared_ptr<host::PageTextSource> source = document.textSource();
+    std::vector<PageOutcome> outcomes;
+    for (const std::int32_t page : pages) {
+        try {
+            outcomes.emplace_back(source->Take(page));
+        } catch (const sdk::HostError& error) {
+            outcomes.emplace_back(error.code());
+        }
+    }
+    return outcomes;
+}
+
+std::vector<std::int32_t> Range(std::int32_t count) {
+    std::vector<std::int32_t> pages;
+    for (std::int32_t page = 0; page < count; ++page) {
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// The pages the document's entry in folder holds; nothing when it has no
+// sound entry.
+std::optional<std::vector<std::int32_t>> EntryPages(const fs::path& folder, const fs::path& document,
+                                                    std::int32_t pageCount) {
+    const ContentKey key = host::KeyOfFile(document.string());
+    const std::string bytes = ReadBytes(folder / host::EntryFileName(key));
+    std::optional<host::CachedPages> pages = host::CachedPages::Read(bytes, key, pageCount);
+    return pages ? std::optional(pages->Pages()) : std::nullopt;
+}
+
+TEST(DocumentTextCacheTest, TextIsTheSameColdWarmAndWithoutTheCache) {
+    constexpr std::int32_t kPages = 6;
+    TempFolder folder;
+    const fs::path path = folder.Write("doc.pdf", TextPages(kPages));
+    std::vector<PageOutcome> uncached;
+    {
+        host::testing::ScopedEnvironment environment;
+        environment.Set("XDG_CACHE_HOME", (folder.path() / "xdg").string());
+        uncached = TakePages(path, Range(kPages));
+        EXPECT_FALSE(fs::exists(folder.path() / "xdg")) << "the cache is off unless turned on";
+    }
+
+    const CacheOn cache(folder.path() / "cache");
+    const std::vector<PageOutcome> cold = TakePages(path, Range(kPages));
+    EXPECT_EQ(EntryPages(folder.path() / "cache", path, kPages), Range(kPages));
+    const fs::path entry = folder.path() / "cache" / host::EntryFileName(host::KeyOfFile(path.string()));
+    const std::string written = ReadBytes(entry);
+    const std::vector<PageOutcome> warm = TakePages(path, {5, 0, 3, 3, 1, 2, 4});
+    const std::vector<PageOutcome> warmInOrder = TakePages(path, Range(kPages));
+
+    EXPECT_EQ(cold, uncached);
+    EXPECT_EQ(warmInOrder, uncached);
+    const std::vector<std::size_t> order{5, 0, 3, 3, 1, 2, 4};
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        EXPECT_EQ(warm[index], uncached[order[index]]) << "request " << index;
+    }
+    EXPECT_EQ(ReadBytes(entry), written) << "a run that read nothing new leaves the entry as it was";
+}
+
+TEST(DocumentTextCacheTest, TheEntryIsWhatIsHandedOut) {
+    TempFolder folder;
+    const fs::path path = folder.Write("doc.pdf", TextPages(2, "quick"));
+    const fs::path other = folder.Write("other.pdf", TextPages(2, "slow"));
+    const std::vector<PageOutcome> otherText = TakePages(other, Range(2));
+    ASSERT_NE(TakePages(path, Range(2)), otherText);
+
+    // An entry for doc.pdf that holds other.pdf's text, as no sound run
+    // would write it: what the document hands out comes from the entry.
+    const CacheOn cache(folder.path() / "cache");
+    host::EntryWriter writer;
+    writer.Add(1, std::get<PageText>(otherText[1]));
+    const ContentKey key = host::KeyOfFile(path.string());
+    host::PageTextCache((folder.path() / "cache").string(), host::kDefaultPageTextCacheLimit)
+        .Store(key, writer.Finish(key, 2));
+    EXPECT_EQ(TakePages(path, {1})[0], otherText[1]);
+}
+
+TEST(DocumentTextCacheTest, PagesThatFailAreReadAgainAndFailAgain) {
+    constexpr std::int32_t kRealPages = 3;
+    constexpr std::int32_t kClaimedPages = 5;
+    TempFolder folder;
+    const fs::path path = folder.path() / "claims-more.pdf";
+    {
+        // A page tree that names two page objects the file does not hold.
+        PdfBuilder builder = TextPages(kRealPages);
+        const fs::path source = folder.Write("source.pdf", builder);
+        fz_context* ctx = host::Mupdf();
+        const host::MupdfPtr<pdf_document> document = host::OpenPdf(source.string());
+        host::Guarded([&]() noexcept {
+            pdf_obj* pages = pdf_dict_getp(ctx, pdf_trailer(ctx, document.get()), "Root/Pages");
+            pdf_obj* kids = pdf_dict_get(ctx, pages, PDF_NAME(Kids));
+            for (int missing = 0; missing < kClaimedPages - kRealPages; ++missing) {
+                pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, document.get(), 9000 + missing, 0));
+            }
+            pdf_dict_put_int(ctx, pages, PDF_NAME(Count), kClaimedPages);
+            pdf_save_document(ctx, document.get(), path.c_str(), nullptr);
+        });
+    }
+    const std::vector<PageOutcome> uncached = TakePages(path, Range(kClaimedPages));
+    ASSERT_EQ(uncached.size(), static_cast<std::size_t>(kClaimedPages));
+    for (std::int32_t page = 0; page < kClaimedPages; ++page) {
+        EXPECT_EQ(std::holds_alternative<int>(uncached[static_cast<std::size_t>(page)]), page >= kRealPages)
+            << page;
+    }
+
+    const CacheOn cache(folder.path() / "cache");
+    EXPECT_EQ(TakePages(path, Range(kClaimedPages)), uncached);
+    EXPECT_EQ(EntryPages(folder.path() / "cache", path, kClaimedPages), Range(kRealPages));
+    EXPECT_EQ(TakePages(path, Range(kClaimedPages)), uncached);
+    EXPECT_EQ(EntryPages(folder.path() / "cache", path, kClaimedPages), Range(kRealPages));
+}
+
+TEST(DocumentTextCacheTest, APartlyReadDocumentKeepsThePagesItRead) {
+    constexpr std::int32_t kPages = 6;
+    TempFolder folder;
+    const fs::path path = folder.Write("doc.pdf", TextPages(kPages));
+    const std::vector<PageOutcome> uncached = TakePages(path, Range(kPages));
+
+    const CacheOn cache(folder.path() / "cache");
+    EXPECT_EQ(TakePages(path, {4, 1}), (std::vector<PageOutcome>{uncached[4], uncached[1]}));
+    EXPECT_EQ(EntryPages(folder.path() / "cache", path, kPages), (std::vector<std::int32_t>{1, 4}));
+    EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
+    EXPECT_EQ(EntryPages(folder.path() / "cache", path, kPages), Range(kPages));
+    EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
+}
+
+TEST(DocumentTextCacheTest, ADamagedEntryIsIgnoredAndWrittenAnew) {
+    constexpr std::int32_t kPages = 4;
+    TempFolder folder;
+    const fs::path path = folder.Write("doc.pdf", TextPages(kPages));
+    const std::vector<PageOutcome> uncached = TakePages(path, Range(kPages));
+    const fs::path cacheFolder = folder.path() / "cache";
+    const fs::path entry = cacheFolder / host::EntryFileName(host::KeyOfFile(path.string()));
+    const CacheOn cache(cacheFolder);
+    TakePages(path, Range(kPages));
+    const std::string sound = ReadBytes(entry);
+    ASSERT_GT(sound.size(), 200u);
+
+    const auto flipped = [&](std::size_t from, std::size_t count) {
+        std::string bytes = sound;
+        for (std::size_t at = from; at < from + count; ++at) {
+            bytes[at] = static_cast<char>(~bytes[at]);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"bytes flipped in the middle", flipped(sound.size() / 2, 8)},
+        {"bytes flipped in the header", flipped(20, 4)},
+        {"cut short", sound.substr(0, sound.size() * 2 / 3)},
+        {"nothing", ""},
+        {"another file altogether", ReadBytes(path)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        WriteBytes(entry, test.bytes);
+        EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
+        EXPECT_EQ(EntryPages(cacheFolder, path, kPages), Range(kPages));
+    }
+}
+
+}  // namespace
+}  // namespace platform_test
