@@ -469,6 +469,29 @@ TEST_F(SequenceEditorTest, ARenamedSequenceMovesToItsNewFile) {
     EXPECT_EQ(MarkersOf(saved), std::vector<std::string>{"one"});
 }
 
+// A command comes into the sequence as its dialog ends: "Search Report"
+// cancelled is not added, while the rules dialog cancelled still adds its
+// command, with the parameters it was made with.
+TEST_F(SequenceEditorTest, AddingACommandFollowsWhatItsDialogAnswers) {
+    Click(Editor(), "newButton");
+    const struct {
+        const char* title;
+        const char* cancel;
+        QStringList commands;
+    } cases[] = {
+        {"Search Report", "cancelButton", {}},
+        {"Search and Copy Files", "cancelButton", {"Search and Copy Files"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ChooseCommand(c.title);
+        const ModalPlayer player({[&c](QWidget& dialog) { Click(dialog, c.cancel); }});
+        Click(Editor(), "addButton");
+        EXPECT_EQ(player.played(), 1u);
+        EXPECT_EQ(Rows(Commands()), c.commands);
+    }
+}
+
 // Each command's own dialog edits its step: "Search Report" takes the terms
 // and the report file, or leaves the step as it was when cancelled; the
 // rules dialog cancelled leaves it too.
