@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -19,7 +18,6 @@
 #include <QTimer>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -113,7 +111,6 @@ BatchSequence Marked(const std::vector<std::pair<std::string, std::string>>& ste
     for (const auto& [name, marker] : steps) {
         Cabinet params;
         params.Put("Marker", host::Utf8ToUtf16(marker));
-        params.Put("NumItems", std::int32_t{0});
         sequence.commands.push_back({name, std::move(params)});
     }
     return sequence;
@@ -128,11 +125,11 @@ std::vector<std::string> MarkersOf(const BatchSequence& sequence) {
     return markers;
 }
 
-// The report with the times it was written, which differ from run to run,
-// blotted out.
+// The report with the dates and times it was written, which differ from run
+// to run, blotted out.
 std::string WithoutTimes(const std::string& report) {
-    static const std::regex time(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)");
-    return std::regex_replace(report, time, "TIME");
+    static const std::regex processingDate("(Processing Date : )[^<]*");
+    return std::regex_replace(report, processingDate, "$1WHEN");
 }
 
 class SequenceEditorTest : public ui_test::DialogTest {
@@ -294,6 +291,8 @@ TEST_F(SequenceEditorTest, ASequenceMadeHereRunsFromTheCommandLineAsItsCommandWi
     const std::string commandReport = ReadBytes(fromCommand);
     ASSERT_FALSE(sequenceReport.empty());
     EXPECT_NE(sequenceReport.find("Invoice 17"), std::string::npos);
+    // The runs may be seconds apart.
+    ASSERT_NE(WithoutTimes(sequenceReport), sequenceReport) << "the report says when it was written";
     EXPECT_EQ(WithoutTimes(sequenceReport), WithoutTimes(commandReport));
 }
 

@@ -422,7 +422,7 @@ void MainWindow::EditSequences() {
         }
         sequenceEditor_ = std::make_unique<SequenceEditor>(std::move(folder), this);
     } else if (!sequenceEditor_->isVisible()) {
-        // The folder may have changed since; an edit still open is kept.
+        // Shown again, it lists what the folder holds now; one still up keeps its edit.
         sequenceEditor_->ShowList();
     }
     sequenceEditor_->show();
