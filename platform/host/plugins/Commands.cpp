@@ -49,6 +49,10 @@ public:
             getProps(handler_, command, ToCabinetHandle(&props));
         }
     }
+    sdk::CommandStatus ShowDialog(sdk::Command command) override {
+        auto showDialog = Procedure(&sdk::CommandHandler::ShowDialog);
+        return showDialog != nullptr ? showDialog(handler_, command) : CommandBehaviour::ShowDialog(command);
+    }
     sdk::CommandStatus Execute(sdk::Command command) override {
         auto work = Procedure(&sdk::CommandHandler::Work);
         return work != nullptr ? work(handler_, command) : sdk::CommandStatus::Done;

@@ -30,6 +30,10 @@ public:
     // Copies the command's parameters into params.
     virtual void GetParams(sdk::Command command, Cabinet& params);
     virtual void GetProps(sdk::Command, Cabinet&) {}
+    // Lets the user edit the command's parameters: Ready when they are to be
+    // kept as the command now holds them, Cancelled when they stay as they
+    // were. A command without a dialog has nothing to edit.
+    virtual sdk::CommandStatus ShowDialog(sdk::Command) { return sdk::CommandStatus::Ready; }
     // Runs once: the whole command, or its work on the current document of a
     // batch sequence. A failure is a status; only a fault of the host raises.
     virtual sdk::CommandStatus Execute(sdk::Command command) = 0;

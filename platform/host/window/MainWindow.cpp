@@ -12,7 +12,10 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <filesystem>
 
+#include "platform/host/base/Failure.h"
+#include "platform/host/batch/SequenceLibrary.h"
 #include "platform/host/plugins/Menus.h"
 #include "platform/host/window/ApplicationProfile.h"
 #include "platform/sdk/HostError.h"
@@ -79,10 +82,13 @@ void MainWindow::MakeActions() {
     auto* close = new QAction(tr("&Close"), this);
     close->setShortcut(QKeySequence::Close);
     connect(close, &QAction::triggered, this, [this] { CloseTab(tabs_->currentIndex()); });
+    auto* sequences = new QAction(tr("Edit Sequences..."), this);
+    sequences->setObjectName("editSequences");
+    connect(sequences, &QAction::triggered, this, &MainWindow::EditSequences);
     auto* quit = new QAction(tr("&Quit"), this);
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
-    fileActions_ = {open, recentMenu_->menuAction(), saveAction_, saveAsAction_, close, quit};
+    fileActions_ = {open, recentMenu_->menuAction(), saveAction_, saveAsAction_, close, sequences, quit};
 
     auto* copy = new QAction(tr("&Copy"), this);
     copy->setObjectName("copy");
@@ -403,6 +409,25 @@ void MainWindow::SaveAs() {
     } catch (const sdk::HostError& error) {
         Warn(tr("%1 cannot be written: %2").arg(target, QString::fromUtf8(error.what())));
     }
+}
+
+void MainWindow::EditSequences() {
+    if (sequenceEditor_ == nullptr) {
+        std::filesystem::path folder;
+        try {
+            folder = SequenceLibrary::UserFolder();
+        } catch (const Failure& failure) {
+            Warn(tr("Sequences cannot be edited: %1").arg(QString::fromUtf8(failure.what())));
+            return;
+        }
+        sequenceEditor_ = std::make_unique<SequenceEditor>(std::move(folder), this);
+    } else if (!sequenceEditor_->isVisible()) {
+        // Shown again, it lists what the folder holds now; one still up keeps its edit.
+        sequenceEditor_->ShowList();
+    }
+    sequenceEditor_->show();
+    sequenceEditor_->raise();
+    sequenceEditor_->activateWindow();
 }
 
 QStringList MainWindow::RecentFiles() const {

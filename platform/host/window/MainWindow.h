@@ -19,6 +19,7 @@
 #include "platform/host/window/MenuBarBuilder.h"
 #include "platform/host/window/MessageBoxAlerts.h"
 #include "platform/host/window/PageCache.h"
+#include "platform/host/window/SequenceEditor.h"
 #include "platform/host/window/WindowServices.h"
 
 namespace host::window {
@@ -73,6 +74,8 @@ private:
     void ChooseAndOpen();
     void Save();
     void SaveAs();
+    // Brings up the sequence editor, made the first time.
+    void EditSequences();
     void ApplyZoomText(const QString& text);
     void Warn(const QString& text);
 
@@ -94,6 +97,7 @@ private:
     QList<QAction*> fileActions_;
     QList<QAction*> editActions_;
     QList<QAction*> viewActions_;
+    std::unique_ptr<SequenceEditor> sequenceEditor_;
 };
 
 }  // namespace host::window
