@@ -134,8 +134,11 @@ void CTextSearcher::AppendWord(sdk::Word word) {
             t += 1;
         } else {
             const std::int32_t units = (flags & sdk::kSlotSeveralUnits) != 0 ? span / 2 : 1;
+            // Written out rather than through Append: this runs for every
+            // character of every page searched.
             for (std::int32_t unit = t; unit < t + units && unit < textLength; ++unit) {
-                Append(text[unit], {word, s, text[unit]});
+                pageText_.push_back(text[unit]);
+                charIndex_.push_back({word, s, text[unit]});
             }
             t += units;
         }

@@ -465,6 +465,34 @@ TEST(DocumentTextCacheTest, TheEntryIsWhatIsHandedOut) {
     EXPECT_EQ(TakePages(path, {1})[0], otherText[1]);
 }
 
+TEST(DocumentTextCacheTest, ThePageCountIsTheDocumentsWhateverTheEntrySays) {
+    TempFolder folder;
+    const fs::path path = folder.Write("doc.pdf", TextPages(2, "quick"));
+    const fs::path other = folder.Write("other.pdf", TextPages(2, "slow"));
+    const std::vector<PageOutcome> ownText = TakePages(path, Range(2));
+    const std::vector<PageOutcome> otherText = TakePages(other, Range(2));
+    ASSERT_NE(ownText, otherText);
+
+    // Entries for doc.pdf holding other.pdf's text: only one written for
+    // the document's own page count is used, and none changes the count.
+    const CacheOn cache(folder.path() / "cache");
+    const ContentKey key = host::KeyOfFile(path.string());
+    const struct {
+        std::int32_t entryPages;
+        const std::vector<PageOutcome>& handedOut;
+    } cases[] = {{1, ownText}, {2, otherText}, {3, ownText}, {1000000, ownText}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.entryPages);
+        host::EntryWriter writer;
+        writer.Add(0, std::get<PageText>(otherText[0]));
+        writer.Add(1, std::get<PageText>(otherText[1]));
+        host::PageTextCache((folder.path() / "cache").string(), host::kDefaultPageTextCacheLimit)
+            .Store(key, writer.Finish(key, test.entryPages));
+        EXPECT_EQ(host::PdfDocument(path.string()).pageCount(), 2);
+        EXPECT_EQ(TakePages(path, Range(2)), test.handedOut);
+    }
+}
+
 TEST(DocumentTextCacheTest, PagesThatFailAreReadAgainAndFailAgain) {
     constexpr std::int32_t kRealPages = 3;
     constexpr std::int32_t kClaimedPages = 5;

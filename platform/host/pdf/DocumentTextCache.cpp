@@ -7,17 +7,16 @@
 
 namespace host {
 
-DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path, std::int32_t pageCount)
-    : store_(std::move(store)), path_(std::move(path)), pageCount_(pageCount), key_(KeyOfFile(path_)) {
+DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path)
+    : store_(std::move(store)), path_(std::move(path)), key_(KeyOfFile(path_)) {
     if (const std::optional<std::string> bytes = store_.Load(key_)) {
-        if (std::optional<CachedPages> pages = CachedPages::Read(*bytes, key_, pageCount_)) {
+        if (std::optional<CachedPages> pages = CachedPages::Read(*bytes, key_)) {
             cached_ = std::move(*pages);
         }
     }
 }
 
-std::unique_ptr<DocumentTextCache> DocumentTextCache::ForDocument(const std::string& path,
-                                                                  std::int32_t pageCount) {
+std::unique_ptr<DocumentTextCache> DocumentTextCache::ForDocument(const std::string& path) {
     const PageTextCacheSettings& settings = TextExtractionState().cache;
     if (!settings.enabled) {
         return nullptr;
@@ -29,11 +28,25 @@ std::unique_ptr<DocumentTextCache> DocumentTextCache::ForDocument(const std::str
     }
     try {
         return std::make_unique<DocumentTextCache>(PageTextCache(std::move(*folder), settings.sizeLimit),
-                                                   path, pageCount);
+                                                   path);
     } catch (const std::exception&) {
         // Whatever keeps the cache from the file, the document is read as
         // it would be without one.
         return nullptr;
+    }
+}
+
+std::optional<std::int32_t> DocumentTextCache::EntryPageCount() const {
+    if (cached_.documentPages() <= 0) {
+        return std::nullopt;
+    }
+    return cached_.documentPages();
+}
+
+void DocumentTextCache::SetPageCount(std::int32_t pageCount) {
+    pageCount_ = pageCount;
+    if (cached_.documentPages() != pageCount) {
+        cached_ = CachedPages();
     }
 }
 

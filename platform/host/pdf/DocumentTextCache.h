@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -17,13 +18,21 @@ class DocumentTextCache {
 public:
     // Finds the document's entry by the file's content; an entry that is
     // missing or unsound holds no page. Raises sdk::HostError when the file
-    // cannot be read.
-    DocumentTextCache(PageTextCache store, std::string path, std::int32_t pageCount);
+    // cannot be read. No page is handed out before SetPageCount.
+    DocumentTextCache(PageTextCache store, std::string path);
 
     // The cache of the document at path as the host's settings say: none
     // when they turn the cache off, when they name no folder and the user
     // has none, or when the file cannot be read.
-    static std::unique_ptr<DocumentTextCache> ForDocument(const std::string& path, std::int32_t pageCount);
+    static std::unique_ptr<DocumentTextCache> ForDocument(const std::string& path);
+
+    // The page count of the document the entry was written for, which
+    // spares counting the pages of a file the entry is sound for; none
+    // without an entry.
+    std::optional<std::int32_t> EntryPageCount() const;
+    // The document's page count, told once before pages are asked for: an
+    // entry written for another count holds no page.
+    void SetPageCount(std::int32_t pageCount);
 
     bool HoldsAny() const { return !cached_.empty(); }
     // Replaces what text held with the page's text from the entry; false
@@ -41,7 +50,7 @@ public:
 private:
     PageTextCache store_;
     std::string path_;
-    std::int32_t pageCount_;
+    std::int32_t pageCount_ = 0;
     ContentKey key_;
     CachedPages cached_;
     EntryWriter fresh_;

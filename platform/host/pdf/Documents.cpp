@@ -126,15 +126,39 @@ MupdfPtr<pdf_document> OpenPdf(const std::string& path) {
     return document;
 }
 
-PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), document_(OpenPdf(path_)) {
+PdfDocument::PdfDocument(std::string path)
+    : path_(std::move(path)), document_(OpenPdf(path_)), cache_(DocumentTextCache::ForDocument(path_)) {
+    pageCount_ = CountPages();
+    if (cache_) {
+        cache_->SetPageCount(pageCount_);
+    }
+}
+
+std::int32_t PdfDocument::CountPages() {
+    // Counting walks every node and leaf of the page tree, which for most
+    // files means parsing most of their objects. The count an entry of the
+    // cache holds was made by the walk below from the same bytes; it is
+    // taken when the tree's root claims as many pages, as sound files do.
+    if (const std::optional<std::int32_t> cached = cache_ ? cache_->EntryPageCount() : std::nullopt) {
+        const std::int64_t claimed = Guarded(
+            [&]() noexcept {
+                fz_context* ctx = Mupdf();
+                return std::int64_t{pdf_to_int(
+                    ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, document_.get()), "Root/Pages/Count"))};
+            },
+            sdk::kErrorBadDocument);
+        if (claimed == *cached) {
+            return *cached;
+        }
+    }
     // The pages the tree holds, not the /Count it claims: a file claiming two
     // billion pages must not keep a search going for hours. A file whose
     // tree cannot be read fails here rather than on its first page.
     PageTreeWalk walk;
     const std::int64_t leaves = Guarded([&]() noexcept { return CountPageTreeLeaves(document_.get(), walk); },
                                         sdk::kErrorBadDocument);
-    pageCount_ =
-        static_cast<std::int32_t>(std::min<std::int64_t>(leaves, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(leaves, std::numeric_limits<std::int32_t>::max()));
 }
 
 PdfDocument::~PdfDocument() {
@@ -148,7 +172,7 @@ std::shared_ptr<PageTextSource> PdfDocument::textSource() {
     if (!textSource_) {
         textSource_ = std::make_shared<PageTextSource>(
             MupdfPtr<pdf_document>(pdf_keep_document(Mupdf(), document_.get())), path_, pageCount_,
-            DocumentTextCache::ForDocument(path_, pageCount_));
+            std::move(cache_));
     }
     return textSource_;
 }
@@ -167,19 +191,38 @@ pdf_obj* FindPageObject(pdf_document* document, std::int32_t index) {
 }
 
 PdfPage::PdfPage(const PdfDocument& document, std::int32_t index)
-    : page_(LoadPage(document.get(), index)), index_(index) {
-    pdf_obj* object = page_->obj;
-    rotation_ = NormaliseRotation(Guarded([&]() noexcept {
+    : document_(pdf_keep_document(Mupdf(), document.get())), index_(index) {
+    CheckPageIndex(index);
+    if (index >= document.pageCount()) {
+        throw sdk::HostError(sdk::kErrorBadPage, "no page " + std::to_string(index));
+    }
+}
+
+const PdfPage::Geometry& PdfPage::geometry() const {
+    if (geometry_) {
+        return *geometry_;
+    }
+    pdf_obj* object = FindPageObject(document_.get(), index_);
+    Geometry geometry;
+    geometry.rotation = NormaliseRotation(Guarded([&]() noexcept {
         return pdf_to_int(Mupdf(), pdf_dict_get_inheritable(Mupdf(), object, PDF_NAME(Rotate)));
     }));
-    mediaBox_ = ReadBox(object, PDF_NAME(MediaBox));
-    if (IsEmpty(mediaBox_)) {
-        mediaBox_ = kDefaultMediaBox;
+    geometry.mediaBox = ReadBox(object, PDF_NAME(MediaBox));
+    if (IsEmpty(geometry.mediaBox)) {
+        geometry.mediaBox = kDefaultMediaBox;
     }
-    cropBox_ = Intersect(ReadBox(object, PDF_NAME(CropBox)), mediaBox_);
-    if (IsEmpty(cropBox_)) {
-        cropBox_ = mediaBox_;
+    geometry.cropBox = Intersect(ReadBox(object, PDF_NAME(CropBox)), geometry.mediaBox);
+    if (IsEmpty(geometry.cropBox)) {
+        geometry.cropBox = geometry.mediaBox;
     }
+    return geometry_.emplace(geometry);
+}
+
+pdf_page* PdfPage::get() const {
+    if (!page_) {
+        page_ = LoadPage(document_.get(), index_);
+    }
+    return page_.get();
 }
 
 }  // namespace host

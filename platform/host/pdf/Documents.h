@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,32 +50,51 @@ public:
     std::shared_ptr<PageTextSource> textSource();
 
 private:
+    std::int32_t CountPages();
+
     std::string path_;
     MupdfPtr<pdf_document> document_;
+    // The page-text cache's entry, looked up as the document opens; the
+    // text source takes it over.
+    std::unique_ptr<DocumentTextCache> cache_;
     std::int32_t pageCount_ = 0;
     std::shared_ptr<PageTextSource> textSource_;
 };
 
-// One loaded page with the geometry read from its dictionary.
+// One page of a document. Its geometry is read from its dictionary, and
+// the page itself, whose loading reads its links and annotations, is
+// loaded, only when asked for: a search whose text comes from the
+// page-text cache needs neither, and would otherwise parse most of the
+// file's objects for nothing.
 class PdfPage {
 public:
     // Raises sdk::HostError when the index is outside the document.
     PdfPage(const PdfDocument& document, std::int32_t index);
 
     std::int32_t index() const { return index_; }
+    // The geometry raises sdk::HostError when the page's dictionary cannot
+    // be found.
     // 0, 90, 180 or 270, rounded the way MuPDF displays the page.
-    std::int32_t rotation() const { return rotation_; }
-    const UserBox& mediaBox() const { return mediaBox_; }
+    std::int32_t rotation() const { return geometry().rotation; }
+    const UserBox& mediaBox() const { return geometry().mediaBox; }
     // The visible area: the crop box clipped to the media box.
-    const UserBox& cropBox() const { return cropBox_; }
-    pdf_page* get() const { return page_.get(); }
+    const UserBox& cropBox() const { return geometry().cropBox; }
+    pdf_document* document() const { return document_.get(); }
+    // Loads the page on first use, raising as LoadPage does.
+    pdf_page* get() const;
 
 private:
-    MupdfPtr<pdf_page> page_;
+    struct Geometry {
+        std::int32_t rotation = 0;
+        UserBox mediaBox;
+        UserBox cropBox;
+    };
+    const Geometry& geometry() const;
+
+    MupdfPtr<pdf_document> document_;
     std::int32_t index_;
-    std::int32_t rotation_ = 0;
-    UserBox mediaBox_;
-    UserBox cropBox_;
+    mutable std::optional<Geometry> geometry_;
+    mutable MupdfPtr<pdf_page> page_;
 };
 
 // Loads the page at index, raising sdk::HostError with kErrorBadPage when

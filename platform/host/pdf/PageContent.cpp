@@ -173,10 +173,11 @@ std::unique_ptr<sdk::PageContentRecord> ReadPageContent(const PdfPage& page) {
     ContentCollector collector(*content);
     fz_context* ctx = Mupdf();
     MupdfPtr<fz_device> device;
+    pdf_page* loaded = page.get();
     Guarded(
         [&]() noexcept {
             device.reset(NewCollectingDevice(ctx, collector));
-            fz_run_page_contents(ctx, &page.get()->super, device.get(), fz_identity, nullptr);
+            fz_run_page_contents(ctx, &loaded->super, device.get(), fz_identity, nullptr);
             fz_close_device(ctx, device.get());
         },
         sdk::kErrorBadPage);

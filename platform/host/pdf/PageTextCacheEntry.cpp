@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/host/base/Files.h"
 #include "platform/host/pdf/CacheBytes.h"
@@ -185,6 +186,14 @@ std::string EntryWriter::Finish(const ContentKey& key, std::int32_t documentPage
 
 std::optional<CachedPages> CachedPages::Read(std::string_view bytes, const ContentKey& key,
                                              std::int32_t documentPages) {
+    std::optional<CachedPages> pages = Read(bytes, key);
+    if (!pages || pages->documentPages_ != documentPages) {
+        return std::nullopt;
+    }
+    return pages;
+}
+
+std::optional<CachedPages> CachedPages::Read(std::string_view bytes, const ContentKey& key) {
     const std::optional<Header> header = ReadHeader(bytes, key);
     if (!header) {
         return std::nullopt;
@@ -207,9 +216,8 @@ std::optional<CachedPages> CachedPages::Read(std::string_view bytes, const Conte
     }
 
     ByteReader reader(payload);
-    if (reader.Varint() != static_cast<std::uint64_t>(documentPages)) {
-        return std::nullopt;
-    }
+    const std::uint64_t documentPages = reader.Varint(std::numeric_limits<std::int32_t>::max());
+    pages.documentPages_ = static_cast<std::int32_t>(documentPages);
     // Every record takes at least three bytes.
     const auto count = static_cast<std::size_t>(reader.Varint(reader.remaining() / 3));
     pages.pages_.reserve(count);

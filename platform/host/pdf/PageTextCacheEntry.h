@@ -59,6 +59,12 @@ public:
     // this key and a document of documentPages pages, intact.
     static std::optional<CachedPages> Read(std::string_view bytes, const ContentKey& key,
                                            std::int32_t documentPages);
+    // The same for a document of as many pages as the entry says.
+    static std::optional<CachedPages> Read(std::string_view bytes, const ContentKey& key);
+
+    // The page count of the document the entry was written for; 0 for one
+    // holding no page.
+    std::int32_t documentPages() const { return documentPages_; }
 
     bool empty() const { return pages_.empty(); }
     std::size_t size() const { return pages_.size(); }
@@ -82,6 +88,7 @@ private:
     const Record* Find(std::int32_t page) const;
 
     std::unique_ptr<char[]> payload_;
+    std::int32_t documentPages_ = 0;
     // Sorted by page.
     std::vector<Record> pages_;
 };

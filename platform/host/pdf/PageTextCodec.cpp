@@ -97,10 +97,17 @@ void PutQuad(std::vector<float>& out, const DeviceQuad& quad, std::uint8_t flags
 // float, then the next, and so on. Signs, exponents and the high bits of
 // nearby coordinates then stand together and compress to little.
 void PutFloatPlanes(std::string& out, const std::vector<float>& floats) {
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-        for (const float value : floats) {
-            out.push_back(static_cast<char>(std::bit_cast<std::uint32_t>(value) >> shift & 0xFF));
-        }
+    const std::size_t count = floats.size();
+    const std::size_t start = out.size();
+    out.resize(start + 4 * count);
+    // One pass that writes all four planes: a page has thousands of floats.
+    char* planes = out.data() + start;
+    for (std::size_t index = 0; index < count; ++index) {
+        const auto bits = std::bit_cast<std::uint32_t>(floats[index]);
+        planes[index] = static_cast<char>(bits & 0xFF);
+        planes[count + index] = static_cast<char>(bits >> 8 & 0xFF);
+        planes[2 * count + index] = static_cast<char>(bits >> 16 & 0xFF);
+        planes[3 * count + index] = static_cast<char>(bits >> 24);
     }
 }
 

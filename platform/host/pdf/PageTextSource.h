@@ -21,7 +21,7 @@ struct TextExtractionSettings {
     // text of the next pages while the calling thread works on the current
     // one. Looked at when a document is first asked for a page's text.
     bool readAhead = true;
-    // Looked at when a document is first asked for a page's text.
+    // Looked at when a document opens.
     PageTextCacheSettings cache;
 };
 TextExtractionSettings& TextExtractionState();

@@ -251,7 +251,7 @@ AnnotationSpec SpecOf(const sdk::AnnotationDescription& description) {
 
 void PageAddAnnotation(sdk::Page page, const sdk::AnnotationDescription* annotation) {
     const PdfPage& shown = Required(page, "page");
-    DocumentView* view = ViewerDocuments().ViewShowing(shown.get()->doc);
+    DocumentView* view = ViewerDocuments().ViewShowing(shown.document());
     if (view == nullptr) {
         throw sdk::HostError(sdk::kErrorGeneral, "annotations are added to documents open in the viewer");
     }

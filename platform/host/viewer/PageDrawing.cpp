@@ -25,7 +25,8 @@ Placement PlacementOf(const PdfPage& page, const PageDrawing& drawing) {
     if (drawing.rotation % 90 != 0) {
         Refuse("a page turns by quarter turns, not by " + std::to_string(drawing.rotation) + " degrees");
     }
-    const fz_rect bounds = Guarded([&]() noexcept { return fz_bound_page(Mupdf(), &page.get()->super); });
+    pdf_page* loaded = page.get();
+    const fz_rect bounds = Guarded([&]() noexcept { return fz_bound_page(Mupdf(), &loaded->super); });
     const auto scale = static_cast<float>(drawing.scale);
     const fz_matrix turned =
         fz_pre_rotate(fz_scale(scale, scale), static_cast<float>(drawing.rotation % 360));
@@ -64,6 +65,7 @@ void DrawPageInto(const PdfPage& page, const PageDrawing& drawing, const ImageTa
     const Placement placement = PlacementOf(page, drawing);
     CheckTarget(target, placement.size);
     const int alpha = target.components == 4 ? 1 : 0;
+    pdf_page* loaded = page.get();
     Guarded([&]() noexcept {
         fz_context* ctx = Mupdf();
         fz_pixmap* pixmap = nullptr;
@@ -79,7 +81,7 @@ void DrawPageInto(const PdfPage& page, const PageDrawing& drawing, const ImageTa
                 fz_clear_pixmap_with_value(ctx, pixmap, 0xFF);
             }
             device = fz_new_draw_device(ctx, fz_identity, pixmap);
-            fz_run_page(ctx, &page.get()->super, device, placement.transform, nullptr);
+            fz_run_page(ctx, &loaded->super, device, placement.transform, nullptr);
             fz_close_device(ctx, device);
         }
         fz_always(ctx) {
