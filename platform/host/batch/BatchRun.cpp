@@ -145,7 +145,11 @@ int RunAndMergeLocalShards(const ShardLaunch& launch, std::size_t count) {
     try {
         const ScratchFolder folder;
         MergeOptions merge;
-        for (const fs::path& results : RunLocalShards(launch, count, folder.path())) {
+        const std::optional<std::vector<fs::path>> shards = RunLocalShards(launch, count, folder.path());
+        if (!shards) {
+            return Fail("the run was stopped before its shards were done; no report was written");
+        }
+        for (const fs::path& results : *shards) {
             merge.results.push_back(results.string());
         }
         return MergeResults(merge, false);

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,29 @@ namespace host {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::atomic<bool>& Interrupted() {
+    static std::atomic<bool> interrupted{false};
+    return interrupted;
+}
+
+// Ctrl-C reaches the shards too, which stop after the document at hand; the
+// parent waits for them.
+extern "C" void OnShardsInterrupt(int) {
+    Interrupted().store(true);
+}
+
+// Catches Ctrl-C while it lives; the handler before is put back after.
+class InterruptCatch {
+public:
+    InterruptCatch() : previous_(std::signal(SIGINT, OnShardsInterrupt)) { Interrupted().store(false); }
+    ~InterruptCatch() { std::signal(SIGINT, previous_); }
+    InterruptCatch(const InterruptCatch&) = delete;
+    InterruptCatch& operator=(const InterruptCatch&) = delete;
+
+private:
+    void (*previous_)(int);
+};
 
 // A spawned shard: its process and where its standard error went.
 struct Child {
@@ -89,7 +114,9 @@ ScratchFolder::~ScratchFolder() {
     fs::remove_all(path_, ignored);
 }
 
-std::vector<fs::path> RunLocalShards(const ShardLaunch& launch, std::size_t count, const fs::path& folder) {
+std::optional<std::vector<fs::path>> RunLocalShards(const ShardLaunch& launch, std::size_t count,
+                                                    const fs::path& folder) {
+    const InterruptCatch interrupts;
     std::vector<Child> children;
     std::vector<fs::path> results;
     std::string failure;
@@ -110,11 +137,16 @@ std::vector<fs::path> RunLocalShards(const ShardLaunch& launch, std::size_t coun
     }
     for (std::size_t index = 0; index < children.size(); ++index) {
         const int status = Wait(children[index].pid);
-        const bool ran = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) != 2;
+        const bool stopped =
+            status >= 0 && Interrupted().load() && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+        const bool ran = stopped || (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) != 2);
         Relay(children[index].messages, !ran);
         if (!ran && failure.empty()) {
             failure = "shard " + ShardText({index, count}) + " could not run";
         }
+    }
+    if (Interrupted().load()) {
+        return std::nullopt;
     }
     if (!failure.empty()) {
         throw Failure(failure);

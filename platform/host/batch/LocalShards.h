@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ private:
 // the documents again) but for lines that are not the program's own, such
 // as what scripts print; a shard that could not run (exit status 2, or
 // ended by a signal) has all its messages said, and raises Failure.
-[[nodiscard]] std::vector<std::filesystem::path> RunLocalShards(const ShardLaunch& launch, std::size_t count,
-                                                                const std::filesystem::path& folder);
+// Nothing once Ctrl-C stopped the shards.
+[[nodiscard]] std::optional<std::vector<std::filesystem::path>> RunLocalShards(
+    const ShardLaunch& launch, std::size_t count, const std::filesystem::path& folder);
 
 }  // namespace host
