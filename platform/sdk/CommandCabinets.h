@@ -15,7 +15,9 @@ inline constexpr const char* kInputsCabinet = "Inputs";
 // Cabinets under "0", "1", …: records a command left in its "Results"
 // (results::kRecords) before, handed back in order in place of a document.
 // The command writes its report from them as if it had searched the
-// documents they came from, and leaves its "Results" as it did then.
+// documents they came from, and leaves its "Results" as it did then: as one
+// document of a sequence, or, with "Inputs" beside (the documents' paths),
+// as a run over all its inputs at once.
 inline constexpr const char* kReplayCabinet = "Replay";
 // Kept by a plug-in's command for itself.
 inline constexpr const char* kParamsDescCabinet = "ParamsDesc";

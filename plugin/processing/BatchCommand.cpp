@@ -397,6 +397,11 @@ std::optional<CDocumentOutcome> CBatchCommand::ReplayWithParams(const CCabinetRe
     return std::nullopt;
 }
 
+std::optional<CDocumentOutcome> CBatchCommand::ReplayInputsWithParams(const CCabinetRef&,
+                                                                      const CCabinetRef&) {
+    return std::nullopt;
+}
+
 void CBatchCommand::ReadRecordOnly(sdk::Command command) {
     recordOnly_ = HostTry([&] {
                       const CCabinetRef config = HostCommandCabinet(command, sdk::kConfigCabinet, false);
@@ -406,7 +411,8 @@ void CBatchCommand::ReadRecordOnly(sdk::Command command) {
 
 // Records handed back in place of a document: the report is written from
 // them, and a record that does not fit the rules is refused whole.
-sdk::CommandStatus CBatchCommand::WorkOnReplay(sdk::Command command, const CCabinetRef& records) {
+sdk::CommandStatus CBatchCommand::WorkOnReplay(sdk::Command command, const CCabinetRef& records,
+                                               bool inputs) {
     const std::optional<CCabinetRef> params =
         HostTry([&] { return HostCommandCabinet(command, kCommandParams, false); });
     const std::optional<CCabinetRef> state =
@@ -414,8 +420,9 @@ sdk::CommandStatus CBatchCommand::WorkOnReplay(sdk::Command command, const CCabi
     if (!params || !state) {
         return sdk::CommandStatus::Error;
     }
-    std::optional<std::optional<CDocumentOutcome>> outcome =
-        HostTry([&] { return ReplayWithParams(records, *params, *state); });
+    std::optional<std::optional<CDocumentOutcome>> outcome = HostTry([&] {
+        return inputs ? ReplayInputsWithParams(records, *params) : ReplayWithParams(records, *params, *state);
+    });
     if (!outcome || !*outcome) {
         TellRefusal(command, {"the recorded results do not fit the command's rules"});
         return sdk::CommandStatus::Error;
@@ -463,7 +470,12 @@ sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
     if (const std::optional<CCabinetRef> replay =
             HostTry([&] { return HostCommandCabinet(command, sdk::kReplayCabinet, false); });
         withoutDocument && replay && *replay) {
-        return WorkOnReplay(command, *replay);
+        // Beside the records, the inputs they came from say a run over them at once.
+        const bool inputs =
+            HostTry([&] {
+                return static_cast<bool>(HostCommandCabinet(command, sdk::kInputsCabinet, false));
+            }).value_or(false);
+        return WorkOnReplay(command, *replay, inputs);
     }
     if (const std::optional<CCabinetRef> inputs =
             HostTry([&] { return HostCommandCabinet(command, sdk::kInputsCabinet, false); });

@@ -97,12 +97,16 @@ public:
     virtual std::optional<CDocumentOutcome> ProcessInputsWithParams(const std::vector<std::string>& inputs,
                                                                     const CCabinetRef& params);
     // Writes the report from records this command left before (records
-    // under "0", "1", …) as it would have from the documents they came from.
-    // Nothing when a record does not fit the parameters' rules, or for a
-    // command that leaves no records.
+    // under "0", "1", …) as its step for one document of a sequence would
+    // have from the document they came from (runState, as above). Nothing
+    // when a record does not fit the parameters' rules, or for a command
+    // that leaves no records.
     virtual std::optional<CDocumentOutcome> ReplayWithParams(const CCabinetRef& records,
                                                              const CCabinetRef& params,
                                                              const CCabinetRef& runState);
+    // The same for records of a run over the command's inputs at once.
+    virtual std::optional<CDocumentOutcome> ReplayInputsWithParams(const CCabinetRef& records,
+                                                                   const CCabinetRef& params);
 
     // The command whose handler record that is; null for any other.
     static CBatchCommand* ForHandler(const sdk::CommandHandler* handler);
@@ -120,7 +124,7 @@ protected:
 private:
     void FillHandler();
     sdk::CommandStatus WorkOnInputs(sdk::Command command, const CCabinetRef& inputs);
-    sdk::CommandStatus WorkOnReplay(sdk::Command command, const CCabinetRef& records);
+    sdk::CommandStatus WorkOnReplay(sdk::Command command, const CCabinetRef& records, bool inputs);
     void ReadRecordOnly(sdk::Command command);
 
     bool canDescribeParams_ = true;

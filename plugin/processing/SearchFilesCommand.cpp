@@ -105,7 +105,17 @@ CDocumentOutcome CBatchCommandSearchFiles::ProcessDocumentWithParams(sdk::Docume
     if (!settings) {
         return {};
     }
-    return ProcessWithSettings(*settings, document, true, runState);
+    return ProcessWithSettings(*settings, document, true, runState, RecordOnly());
+}
+
+std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ReplayWithParams(const CCabinetRef& records,
+                                                                           const CCabinetRef& params,
+                                                                           const CCabinetRef& runState) {
+    std::optional<CSearchSettings> settings = SettingsOfParams(params);
+    if (!settings) {
+        return CDocumentOutcome{};
+    }
+    return ReplayWithSettings(*settings, records, true, runState);
 }
 
 std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ProcessInputsWithParams(
@@ -143,9 +153,8 @@ std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ProcessInputsWithParam
     return outcome;
 }
 
-std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ReplayWithParams(const CCabinetRef& records,
-                                                                           const CCabinetRef& params,
-                                                                           const CCabinetRef&) {
+std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ReplayInputsWithParams(const CCabinetRef& records,
+                                                                                 const CCabinetRef& params) {
     std::optional<CSearchSettings> loaded = SettingsOfParams(params);
     if (!loaded) {
         return std::nullopt;

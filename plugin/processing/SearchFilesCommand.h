@@ -25,9 +25,11 @@ public:
     // report is written; the outcome's totals are the run's all the same.
     std::optional<CDocumentOutcome> ProcessInputsWithParams(const std::vector<std::string>& inputs,
                                                             const CCabinetRef& params) override;
-    // The one report of the run the records came from, with its totals.
     std::optional<CDocumentOutcome> ReplayWithParams(const CCabinetRef& records, const CCabinetRef& params,
                                                      const CCabinetRef& runState) override;
+    // The one report of the run the records came from, with its totals.
+    std::optional<CDocumentOutcome> ReplayInputsWithParams(const CCabinetRef& records,
+                                                           const CCabinetRef& params) override;
 };
 
 CBatchCommandSearchFiles& SearchFilesCommand();

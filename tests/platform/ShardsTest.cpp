@@ -38,6 +38,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
 class ShardsTest : public testing::ProgramTest {
 protected:
     void SetUp() override {
@@ -69,15 +77,19 @@ protected:
 })");
     }
 
-    // The command line of a run of the command over in/, its report named.
+    // The command line of a run over in/ with the rules, its report named:
+    // "search", or the batch command of that title.
     std::vector<std::string> Command(const std::string& command, const std::string& report) const {
         if (command == "search") {
             return {"search", "--settings", Path("rules.pdfsearch"), "-o", Path(report), Path("in")};
         }
-        return {
-            "batch",      "--command", "Search and Copy Files", "--settings", Path("rules.pdfsearch"), "-o",
-            Path(report), Path("in")};
+        return {"batch", "--command",  command,   "--settings", Path("rules.pdfsearch"),
+                "-o",    Path(report), Path("in")};
     }
+
+    // search, and each batch command that writes a report.
+    static constexpr const char* kRuns[] = {"search", "Search and Copy Files", "Search Report",
+                                            "Search Files"};
 
     static std::vector<std::string> With(std::vector<std::string> line,
                                          const std::vector<std::string>& options) {
@@ -97,8 +109,8 @@ protected:
         return names;
     }
 
-    // What a run left: its output with the report's name made neutral, the
-    // report without its date, its CSV file, its copies.
+    // What a run left, taken away: its output with the report's name made
+    // neutral, the report without its date, its CSV file, its copies.
     struct Written {
         Outcome outcome;
         std::string report;
@@ -113,6 +125,9 @@ protected:
         written.report = WithoutDate(ReadBytes(Path(report)));
         written.csv = ReadBytes(fs::path(Path(report)).replace_extension(".csv"));
         written.copies = TakeCopies();
+        // "Search Report" appends to a report there; the next run starts afresh.
+        fs::remove(Path(report));
+        fs::remove(fs::path(Path(report)).replace_extension(".csv"));
         return written;
     }
 
@@ -127,12 +142,11 @@ protected:
 };
 
 TEST_F(ShardsTest, ThreeShardsMergeIntoTheReportOfOneRun) {
-    for (const std::string command : {"search", "batch"}) {
+    for (const std::string command : kRuns) {
         SCOPED_TRACE(command);
         const Written single = Collect(Run(With(Command(command, "single.htm"), {"-j", "1"})), "single.htm");
         ASSERT_EQ(single.outcome.status, 1) << "a3.pdf cannot be opened: " << single.outcome.err;
-        ASSERT_EQ(std::count(single.csv.begin(), single.csv.end(), '\n'), 8) << "a header, 7 matches:\n"
-                                                                             << single.csv;
+        ASSERT_EQ(Occurrences(single.csv, ",1,invoices\r\n"), 7U) << "a row per match:\n" << single.csv;
         ASSERT_EQ(single.copies.size(), 6U) << "six documents opened, one copy each";
 
         for (const std::string shard : {"1/3", "2/3", "3/3"}) {
@@ -155,11 +169,12 @@ TEST_F(ShardsTest, ThreeShardsMergeIntoTheReportOfOneRun) {
 }
 
 TEST_F(ShardsTest, ShardsCopyWhatOneRunCopies) {
-    const Written single = Collect(Run(With(Command("batch", "single.htm"), {"-j", "1"})), "single.htm");
+    const Written single =
+        Collect(Run(With(Command("Search and Copy Files", "single.htm"), {"-j", "1"})), "single.htm");
     std::set<std::string> copies;
     for (const std::string shard : {"1/2", "2/2"}) {
-        const Outcome ran =
-            Run(With(Command("batch", "shard.htm"), {"--shard", shard, "--results", Path("s.results")}));
+        const Outcome ran = Run(With(Command("Search and Copy Files", "shard.htm"),
+                                     {"--shard", shard, "--results", Path("s.results")}));
         EXPECT_LE(ran.status, 1) << ran.err;
         for (const std::string& name : TakeCopies()) {
             EXPECT_TRUE(copies.insert(name).second) << name << " copied by both shards";
@@ -168,8 +183,24 @@ TEST_F(ShardsTest, ShardsCopyWhatOneRunCopies) {
     EXPECT_EQ(copies, single.copies);
 }
 
+// Two shards at once copying documents of one name into one folder: each
+// copy gets a name of its own, neither replaces the other.
+TEST_F(ShardsTest, CopiesOfOneNameFromTwoShardsKeepBoth) {
+    const std::string first = ReadBytes(folder_.WriteLines("same/x/doc.pdf", {"Invoice 7"}));
+    const std::string second = ReadBytes(folder_.WriteLines("same/y/doc.pdf", {"Invoice 8"}));
+    const Outcome outcome = Run({"batch", "-j", "2", "--command", "Search and Copy Files", "--settings",
+                                 Path("rules.pdfsearch"), "-o", Path("r.htm"), Path("same")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::multiset<std::string> copied;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Path("copies"))) {
+        EXPECT_TRUE(entry.path().filename().string().starts_with("hit-doc")) << entry.path();
+        copied.insert(ReadBytes(entry.path()));
+    }
+    EXPECT_EQ(copied, (std::multiset<std::string>{first, second}));
+}
+
 TEST_F(ShardsTest, LocalJobsWriteWhatOneJobWrites) {
-    for (const std::string command : {"search", "batch"}) {
+    for (const std::string command : kRuns) {
         SCOPED_TRACE(command);
         const Written one = Collect(Run(With(Command(command, "one.htm"), {"-j", "1"})), "one.htm");
         for (const std::string jobs : {"2", "3", "50"}) {
@@ -275,7 +306,7 @@ TEST_F(ShardsTest, ShardOptionsThatDoNotGoTogetherAreRefused) {
         {{"-j", "two"}, "takes a number of jobs from 1"},
     };
     for (const auto& test : cases) {
-        for (const std::string command : {"search", "batch"}) {
+        for (const std::string command : kRuns) {
             SCOPED_TRACE(command + " " + test.options.front() + " " + test.options.at(1));
             const Outcome outcome = Run(With(Command(command, "r.htm"), test.options));
             EXPECT_EQ(outcome.status, 2);

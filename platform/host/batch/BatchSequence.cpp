@@ -430,13 +430,24 @@ BatchTotals BatchRunner::Replay(const std::vector<RecordedDocument>& documents, 
 DocumentResult BatchRunner::ReplayAtOnce(const std::vector<RecordedDocument>& documents) {
     DocumentResult result;
     for (std::size_t at = 0; at < commands_.size(); ++at) {
+        auto inputs = std::make_unique<Cabinet>();
+        for (std::size_t index = 0; index < documents.size(); ++index) {
+            inputs->Put(std::to_string(index), Utf8ToUtf16(documents[index].path));
+        }
+        commands_[at]->cabinets.Put(sdk::kInputsCabinet, std::move(inputs));
         Cabinet replay;
         for (const RecordedDocument& document : documents) {
             if (at < document.commands.size() && document.commands[at].records != nullptr) {
                 AddRecords(*document.commands[at].records, replay);
             }
         }
-        ReplayCommand(commands_[at], std::move(replay), result);
+        try {
+            ReplayCommand(commands_[at], std::move(replay), result);
+        } catch (const Failure&) {
+            commands_[at]->cabinets.Remove(sdk::kInputsCabinet);
+            throw;
+        }
+        commands_[at]->cabinets.Remove(sdk::kInputsCabinet);
         try {
             commands_[at]->behaviour->Stop(commands_[at], sdk::CommandStatus::Ready);
         } catch (const sdk::HostError&) {
