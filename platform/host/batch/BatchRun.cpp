@@ -51,6 +51,7 @@ public:
         // The runner runs the commands only on a document it opened.
         document.opened = commands_ > 0 && result.recorded.size() == commands_;
         if (document.opened) {
+            // The records go into the file; the result keeps none.
             document.commands = result.recorded;
         } else {
             document.errors = result.errors;

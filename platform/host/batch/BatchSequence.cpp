@@ -377,21 +377,22 @@ void BatchRunner::ReplayCommand(sdk::Command command, Cabinet replay, DocumentRe
 
 namespace {
 
-// The records of one command, renumbered after those already in replay.
-void AddRecords(const Cabinet& records, Cabinet& replay) {
-    for (const Cabinet::Entry& entry : records.entries()) {
-        if (const auto* record = std::get_if<std::unique_ptr<Cabinet>>(&entry.value); record && *record) {
-            replay.Put(std::to_string(replay.size()), std::make_unique<Cabinet>((*record)->Clone()));
+// Takes the records of one command, renumbered after those already in replay.
+void TakeRecords(Cabinet& records, Cabinet& replay) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const std::string key = records.at(index).key;
+        if (auto* record = records.Get<std::unique_ptr<Cabinet>>(key); record && *record) {
+            replay.Put(std::to_string(replay.size()), std::move(*record));
         }
     }
 }
 
 }  // namespace
 
-BatchTotals BatchRunner::Replay(const std::vector<RecordedDocument>& documents, BatchObserver& observer) {
+BatchTotals BatchRunner::Replay(std::vector<RecordedDocument>& documents, BatchObserver& observer) {
     BatchTotals totals;
     for (std::size_t index = 0; index < documents.size(); ++index) {
-        const RecordedDocument& recorded = documents[index];
+        RecordedDocument& recorded = documents[index];
         observer.DocumentStarted(index, documents.size(), recorded.path);
         DocumentResult result;
         result.path = recorded.path;
@@ -399,13 +400,13 @@ BatchTotals BatchRunner::Replay(const std::vector<RecordedDocument>& documents, 
         if (recorded.opened) {
             ++totals.documents;
             for (std::size_t at = 0; at < commands_.size() && at < recorded.commands.size(); ++at) {
-                const CommandRecords& command = recorded.commands[at];
+                CommandRecords& command = recorded.commands[at];
                 if (command.records == nullptr) {
                     result.errors.insert(result.errors.end(), command.errors.begin(), command.errors.end());
                     continue;
                 }
                 Cabinet replay;
-                AddRecords(*command.records, replay);
+                TakeRecords(*command.records, replay);
                 ReplayCommand(commands_[at], std::move(replay), result);
             }
         }
@@ -427,7 +428,7 @@ BatchTotals BatchRunner::Replay(const std::vector<RecordedDocument>& documents, 
     return totals;
 }
 
-DocumentResult BatchRunner::ReplayAtOnce(const std::vector<RecordedDocument>& documents) {
+DocumentResult BatchRunner::ReplayAtOnce(std::vector<RecordedDocument>& documents) {
     DocumentResult result;
     for (std::size_t at = 0; at < commands_.size(); ++at) {
         auto inputs = std::make_unique<Cabinet>();
@@ -436,9 +437,9 @@ DocumentResult BatchRunner::ReplayAtOnce(const std::vector<RecordedDocument>& do
         }
         commands_[at]->cabinets.Put(sdk::kInputsCabinet, std::move(inputs));
         Cabinet replay;
-        for (const RecordedDocument& document : documents) {
+        for (RecordedDocument& document : documents) {
             if (at < document.commands.size() && document.commands[at].records != nullptr) {
-                AddRecords(*document.commands[at].records, replay);
+                TakeRecords(*document.commands[at].records, replay);
             }
         }
         try {

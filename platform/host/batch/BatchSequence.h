@@ -47,9 +47,10 @@ void WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::pat
 // What a command left of one document (or of a run over its inputs) when
 // asked for records in place of a report.
 struct CommandRecords {
-    // The command's "Results" records, shared and never changed; null when
-    // it left none, and then errors are what it said.
-    std::shared_ptr<const Cabinet> records;
+    // The command's "Results" records, shared by copies of the result; null
+    // when it left none, and then errors are what it said. Whoever writes or
+    // replays them takes them out: they are many, and copying costs.
+    std::shared_ptr<Cabinet> records;
     std::vector<std::string> errors;
 };
 
@@ -146,10 +147,11 @@ public:
     // of the documents: they write the reports that run would have written,
     // and the observer hears of each document as in Run. Raises Failure
     // when a command refuses the records, which then do not fit it.
-    [[nodiscard]] BatchTotals Replay(const std::vector<RecordedDocument>& documents, BatchObserver& observer);
+    // The documents' records are taken.
+    [[nodiscard]] BatchTotals Replay(std::vector<RecordedDocument>& documents, BatchObserver& observer);
     // The same for records of RunAtOnce: each command is handed all of its
     // documents' records at once.
-    [[nodiscard]] DocumentResult ReplayAtOnce(const std::vector<RecordedDocument>& documents);
+    [[nodiscard]] DocumentResult ReplayAtOnce(std::vector<RecordedDocument>& documents);
 
 private:
     sdk::CommandStatus RunCommand(sdk::Command command, sdk::Document document,

@@ -56,7 +56,7 @@ Cabinet HeaderCabinet(const ResultsHeader& header) {
     return cabinet;
 }
 
-Cabinet DocumentCabinet(std::size_t index, const RecordedDocument& document) {
+Cabinet DocumentCabinet(std::size_t index, RecordedDocument& document) {
     Cabinet cabinet;
     cabinet.Put("Index", static_cast<std::int32_t>(index));
     cabinet.Put("Path", Utf8ToUtf16(document.path));
@@ -64,10 +64,10 @@ Cabinet DocumentCabinet(std::size_t index, const RecordedDocument& document) {
     cabinet.Put("Errors", TextList(document.errors));
     auto commands = std::make_unique<Cabinet>();
     for (std::size_t at = 0; at < document.commands.size(); ++at) {
-        const CommandRecords& command = document.commands[at];
+        CommandRecords& command = document.commands[at];
         auto entry = std::make_unique<Cabinet>();
         if (command.records != nullptr) {
-            entry->Put("Records", std::make_unique<Cabinet>(command.records->Clone()));
+            entry->Put("Records", std::make_unique<Cabinet>(std::move(*command.records)));
         } else {
             entry->Put("Errors", TextList(command.errors));
         }
@@ -116,12 +116,14 @@ public:
         return Utf16ToUtf8(Get<std::u16string>(cabinet, key));
     }
 
-    const Cabinet& Sub(const Cabinet& cabinet, std::string_view key) const {
-        const std::unique_ptr<Cabinet>& sub = Get<std::unique_ptr<Cabinet>>(cabinet, key);
-        if (sub == nullptr) {
-            Refuse("\"" + std::string(key) + "\" is empty");
+    // The sub-cabinet under key, as constant as the cabinet it is in.
+    template <typename Holder>
+    Holder& Sub(Holder& cabinet, std::string_view key) const {
+        auto* sub = cabinet.template Get<std::unique_ptr<Cabinet>>(key);
+        if (sub == nullptr || *sub == nullptr) {
+            Refuse("\"" + std::string(key) + "\" is missing or of the wrong type");
         }
-        return *sub;
+        return **sub;
     }
 
     std::vector<std::string> Texts(const Cabinet& cabinet, std::string_view key) const {
@@ -174,9 +176,9 @@ ResultsHeader ReadHeader(const LineReader& reader, const Cabinet& cabinet) {
     return header;
 }
 
-CommandRecords ReadCommand(const LineReader& reader, const Cabinet& cabinet) {
+CommandRecords ReadCommand(const LineReader& reader, Cabinet& cabinet) {
     CommandRecords command;
-    if (const auto* records = cabinet.Get<std::unique_ptr<Cabinet>>("Records")) {
+    if (auto* records = cabinet.Get<std::unique_ptr<Cabinet>>("Records")) {
         if (*records == nullptr) {
             reader.Refuse("\"Records\" is empty");
         }
@@ -185,27 +187,27 @@ CommandRecords ReadCommand(const LineReader& reader, const Cabinet& cabinet) {
                 reader.Refuse("\"Records\" holds something other than records");
             }
         }
-        command.records = std::make_shared<const Cabinet>((*records)->Clone());
+        command.records = std::move(*records);
     } else {
         command.errors = reader.Texts(cabinet, "Errors");
     }
     return command;
 }
 
-IndexedDocument ReadDocument(const LineReader& reader, const Cabinet& cabinet, std::size_t commands) {
+IndexedDocument ReadDocument(const LineReader& reader, Cabinet& cabinet, std::size_t commands) {
     IndexedDocument indexed;
     indexed.index = reader.Count(cabinet, "Index");
     RecordedDocument& document = indexed.document;
     document.path = reader.Text(cabinet, "Path");
     document.opened = reader.Get<bool>(cabinet, "Opened");
     document.errors = reader.Texts(cabinet, "Errors");
-    const Cabinet& recorded = reader.Sub(cabinet, "Commands");
+    Cabinet& recorded = reader.Sub(cabinet, "Commands");
     if (document.opened && recorded.size() != commands) {
         reader.Refuse("the document has results of " + std::to_string(recorded.size()) +
                       " commands, and the run " + std::to_string(commands));
     }
     for (std::size_t at = 0; at < recorded.size(); ++at) {
-        const auto* command = recorded.Get<std::unique_ptr<Cabinet>>(std::to_string(at));
+        auto* command = recorded.Get<std::unique_ptr<Cabinet>>(std::to_string(at));
         if (command == nullptr || *command == nullptr) {
             reader.Refuse("the results of command " + std::to_string(at) + " are missing");
         }
@@ -221,7 +223,7 @@ ResultsWriter::ResultsWriter(const std::filesystem::path& file, const ResultsHea
     replacement_.Write(OneLine(HeaderCabinet(header)));
 }
 
-void ResultsWriter::Add(std::size_t index, const RecordedDocument& document) {
+void ResultsWriter::Add(std::size_t index, RecordedDocument& document) {
     replacement_.Write(OneLine(DocumentCabinet(index, document)));
     ++documents_;
 }
@@ -251,7 +253,7 @@ ResultsFile ReadResultsFile(const std::filesystem::path& file) {
         if (ended) {
             reader.Refuse("there is more after the end");
         }
-        const Cabinet cabinet = reader.Parse(text);
+        Cabinet cabinet = reader.Parse(text);
         if (number == 1) {
             results.header = ReadHeader(reader, cabinet);
             expected = ShareOf(results.header.inputs, results.header.shard);

@@ -64,7 +64,8 @@ class ResultsWriter {
 public:
     ResultsWriter(const std::filesystem::path& file, const ResultsHeader& header);
 
-    void Add(std::size_t index, const RecordedDocument& document);
+    // Takes the document's records.
+    void Add(std::size_t index, RecordedDocument& document);
     void Finish(std::int64_t scriptsSkipped);
 
 private:

@@ -138,7 +138,7 @@ int RunShard(BatchRunner& runner, const BatchSequence& sequence, const SearchOpt
             const TerminalRun terminal(options.runScripts);
             result = runner.RunAtOnce(files, terminal.monitor());
         }
-        const std::shared_ptr<const Cabinet> records =
+        const std::shared_ptr<Cabinet> records =
             result.recorded.size() == 1 ? result.recorded.front().records : nullptr;
         if (records == nullptr || records->size() != files.size()) {
             for (const std::string& error : result.errors) {
@@ -151,9 +151,9 @@ int RunShard(BatchRunner& runner, const BatchSequence& sequence, const SearchOpt
             document.path = files[at];
             CommandRecords command;
             auto one = std::make_shared<Cabinet>();
-            if (const auto* record = std::get_if<std::unique_ptr<Cabinet>>(&records->at(at).value);
+            if (auto* record = records->Get<std::unique_ptr<Cabinet>>(records->at(at).key);
                 record != nullptr && *record != nullptr) {
-                one->Put("0", std::make_unique<Cabinet>((*record)->Clone()));
+                one->Put("0", std::move(*record));
             }
             command.records = std::move(one);
             document.commands.push_back(std::move(command));
