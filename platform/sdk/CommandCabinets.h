@@ -12,6 +12,13 @@ inline constexpr const char* kParamsCabinet = "Params";
 // inputs at once works on, in order. Such a command is executed with no
 // document.
 inline constexpr const char* kInputsCabinet = "Inputs";
+// Cabinets under "0", "1", …: records a command left in its "Results"
+// (results::kRecords) before, handed back in order in place of a document.
+// The command writes its report from them as if it had searched the
+// documents they came from, and leaves its "Results" as it did then: as one
+// document of a sequence, or, with "Inputs" beside (the documents' paths),
+// as a run over all its inputs at once.
+inline constexpr const char* kReplayCabinet = "Replay";
 // Kept by a plug-in's command for itself.
 inline constexpr const char* kParamsDescCabinet = "ParamsDesc";
 inline constexpr const char* kCommandStateCabinet = "CommandState";
@@ -33,7 +40,17 @@ inline constexpr const char* kErrors = "Errors";
 // searched whole, or an action failed).
 inline constexpr const char* kDocuments = "Documents";
 inline constexpr const char* kDocumentsWithErrors = "DocumentsWithErrors";
+// Cabinet of cabinets under "0", "1", …, left when "Config" holds
+// kRecordOnly: what each document added to the run's results, one record a
+// document in the order searched. The host keeps them as they are and
+// hands them back in "Replay"; what a record holds is the command's own.
+inline constexpr const char* kRecords = "Records";
 }  // namespace results
+
+// Boolean in "Config" of a command that writes a report: write none, and
+// leave each document's results in "Results" as records instead, so that
+// runs over parts of the inputs can be joined into one report later.
+inline constexpr const char* kRecordOnly = "RecordOnly";
 
 // The plug-in's commands a host runs without their dialogs.
 namespace commands {

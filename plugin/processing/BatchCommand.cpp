@@ -17,6 +17,7 @@
 #include "plugin/processing/ProcessingDriver.h"
 #include "plugin/processing/ProcessingLog.h"
 #include "plugin/processing/RunChecks.h"
+#include "plugin/processing/RunRecord.h"
 #include "plugin/processing/SearchFilesCommand.h"
 #include "plugin/processing/TermsSettings.h"
 #include "plugin/report/HtmlReport.h"
@@ -111,7 +112,7 @@ void RestoreCursor(const CCabinetRef& state) {
 }
 
 // Leaves the outcome with the command, where the host's batch runner reads it.
-void PublishOutcome(sdk::Command command, const CDocumentOutcome& outcome) {
+void PublishOutcome(sdk::Command command, CDocumentOutcome& outcome) {
     HostErrorFrame([&] {
         CCabinet results;
         results.Ref().PutInteger(sdk::results::kMatches, outcome.matches);
@@ -125,6 +126,10 @@ void PublishOutcome(sdk::Command command, const CDocumentOutcome& outcome) {
         if (outcome.documents.has_value()) {
             results.Ref().PutInteger(sdk::results::kDocuments, *outcome.documents);
             results.Ref().PutInteger(sdk::results::kDocumentsWithErrors, outcome.documentsWithErrors);
+        }
+        if (outcome.records.has_value()) {
+            results.Ref().PutCabinet(sdk::results::kRecords, std::move(*outcome.records));
+            outcome.records.reset();
         }
         HostCommandPutCabinet(command, kCommandResults, std::move(results));
     });
@@ -170,7 +175,7 @@ void TellRefusal(sdk::Command command, const std::vector<std::string>& problems)
 }  // namespace
 
 CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document document, bool writeReport,
-                                     const CCabinetRef& runState) {
+                                     const CCabinetRef& runState, bool record) {
     if (settings.EnableLogging) {
         StartProcessingLog(TheApp().LogFile(), true);
     }
@@ -179,10 +184,31 @@ CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document do
     CDocumentOutcome outcome;
     outcome.matches = static_cast<std::int32_t>(std::min<std::size_t>(settings.MatchCount(), INT32_MAX));
     outcome.errors = settings.Errors;
-    if (writeReport) {
+    if (record) {
+        CCabinet one;
+        MoveResultsIntoRecord(settings, one.Ref());
+        outcome.records.emplace();
+        outcome.records->Ref().PutCabinet("0", std::move(one));
+    } else if (writeReport) {
         WriteRunReport(settings, runState, outcome);
     }
     StopProcessingLog();
+    return outcome;
+}
+
+std::optional<CDocumentOutcome> ReplayWithSettings(CSearchSettings& settings, const CCabinetRef& records,
+                                                   bool writeReport, const CCabinetRef& runState) {
+    for (std::int32_t index = 0; index < records.NumKeys(); ++index) {
+        if (!AddRecordedResults(records.GetCabinet(records.KeyAt(index).c_str()), settings)) {
+            return std::nullopt;
+        }
+    }
+    CDocumentOutcome outcome;
+    outcome.matches = static_cast<std::int32_t>(std::min<std::size_t>(settings.MatchCount(), INT32_MAX));
+    outcome.errors = settings.Errors;
+    if (writeReport) {
+        WriteRunReport(settings, runState, outcome);
+    }
     return outcome;
 }
 
@@ -366,6 +392,45 @@ std::optional<CDocumentOutcome> CBatchCommand::ProcessInputsWithParams(const std
     return std::nullopt;
 }
 
+std::optional<CDocumentOutcome> CBatchCommand::ReplayWithParams(const CCabinetRef&, const CCabinetRef&,
+                                                                const CCabinetRef&) {
+    return std::nullopt;
+}
+
+std::optional<CDocumentOutcome> CBatchCommand::ReplayInputsWithParams(const CCabinetRef&,
+                                                                      const CCabinetRef&) {
+    return std::nullopt;
+}
+
+void CBatchCommand::ReadRecordOnly(sdk::Command command) {
+    recordOnly_ = HostTry([&] {
+                      const CCabinetRef config = HostCommandCabinet(command, sdk::kConfigCabinet, false);
+                      return config && config.GetBool(sdk::kRecordOnly, false);
+                  }).value_or(false);
+}
+
+// Records handed back in place of a document: the report is written from
+// them, and a record that does not fit the rules is refused whole.
+sdk::CommandStatus CBatchCommand::WorkOnReplay(sdk::Command command, const CCabinetRef& records,
+                                               bool inputs) {
+    const std::optional<CCabinetRef> params =
+        HostTry([&] { return HostCommandCabinet(command, kCommandParams, false); });
+    const std::optional<CCabinetRef> state =
+        HostTry([&] { return HostCommandCabinet(command, kCommandState, true); });
+    if (!params || !state) {
+        return sdk::CommandStatus::Error;
+    }
+    std::optional<std::optional<CDocumentOutcome>> outcome = HostTry([&] {
+        return inputs ? ReplayInputsWithParams(records, *params) : ReplayWithParams(records, *params, *state);
+    });
+    if (!outcome || !*outcome) {
+        TellRefusal(command, {"the recorded results do not fit the command's rules"});
+        return sdk::CommandStatus::Error;
+    }
+    PublishOutcome(command, **outcome);
+    return sdk::CommandStatus::Done;
+}
+
 // A command given its inputs in place of a document runs over them all at once.
 sdk::CommandStatus CBatchCommand::WorkOnInputs(sdk::Command command, const CCabinetRef& inputs) {
     const std::optional<CCabinetRef> params =
@@ -380,6 +445,7 @@ sdk::CommandStatus CBatchCommand::WorkOnInputs(sdk::Command command, const CCabi
     if (!params) {
         return sdk::CommandStatus::Error;
     }
+    ReadRecordOnly(command);
     std::optional<CDocumentOutcome> outcome;
     try {
         outcome = ProcessInputsWithParams(files, *params);
@@ -399,6 +465,18 @@ sdk::CommandStatus CBatchCommand::WorkOnInputs(sdk::Command command, const CCabi
 }
 
 sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
+    const bool withoutDocument =
+        HostTry([&] { return HostCommandDocument(command); }).value_or(nullptr) == nullptr;
+    if (const std::optional<CCabinetRef> replay =
+            HostTry([&] { return HostCommandCabinet(command, sdk::kReplayCabinet, false); });
+        withoutDocument && replay && *replay) {
+        // Beside the records, the inputs they came from say a run over them at once.
+        const bool inputs =
+            HostTry([&] {
+                return static_cast<bool>(HostCommandCabinet(command, sdk::kInputsCabinet, false));
+            }).value_or(false);
+        return WorkOnReplay(command, *replay, inputs);
+    }
     if (const std::optional<CCabinetRef> inputs =
             HostTry([&] { return HostCommandCabinet(command, sdk::kInputsCabinet, false); });
         inputs && *inputs &&
@@ -432,6 +510,7 @@ sdk::CommandStatus CBatchCommand::Work(sdk::Command command) {
         }
     });
 
+    ReadRecordOnly(command);
     TakeConfig(HostTry([&] {
                    return HostCommandCabinet(command, sdk::kConfigCabinet, false);
                }).value_or(CCabinetRef()));
@@ -511,7 +590,17 @@ CDocumentOutcome CBatchCommandSearchAndCopy::ProcessDocumentWithParams(sdk::Docu
     if (!params || !settings.LoadFromCabinet(params)) {
         return {};
     }
-    return ProcessWithSettings(settings, document, true, runState);
+    return ProcessWithSettings(settings, document, true, runState, RecordOnly());
+}
+
+std::optional<CDocumentOutcome> CBatchCommandSearchAndCopy::ReplayWithParams(const CCabinetRef& records,
+                                                                             const CCabinetRef& params,
+                                                                             const CCabinetRef& runState) {
+    CSearchSettings settings;
+    if (!params || !settings.LoadFromCabinet(params)) {
+        return CDocumentOutcome{};
+    }
+    return ReplayWithSettings(settings, records, true, runState);
 }
 
 CBatchCommandSearchPDF::CBatchCommandSearchPDF() : CBatchCommand("ZOLT_LintelText", "Search Report") {}
@@ -551,7 +640,17 @@ CDocumentOutcome CBatchCommandSearchPDF::ProcessDocumentWithParams(sdk::Document
     if (!settings) {
         return {};
     }
-    return ProcessWithSettings(*settings, document, !settings->ReportFile.empty(), runState);
+    return ProcessWithSettings(*settings, document, !settings->ReportFile.empty(), runState, RecordOnly());
+}
+
+std::optional<CDocumentOutcome> CBatchCommandSearchPDF::ReplayWithParams(const CCabinetRef& records,
+                                                                         const CCabinetRef& params,
+                                                                         const CCabinetRef& runState) {
+    std::optional<CSearchSettings> settings = SettingsOfParams(params);
+    if (!settings) {
+        return CDocumentOutcome{};
+    }
+    return ReplayWithSettings(*settings, records, !settings->ReportFile.empty(), runState);
 }
 
 CBatchCommandSearchAndCopy& SearchAndCopyCommand() {

@@ -30,6 +30,9 @@ struct CDocumentOutcome {
     // inputs that went wrong.
     std::optional<std::int32_t> documents;
     std::int32_t documentsWithErrors = 0;
+    // Set when the host asked for records in place of a report: what each
+    // document added to the results, in the order searched.
+    std::optional<CCabinet> records;
 };
 
 // Frees a block of host memory.
@@ -93,11 +96,26 @@ public:
     // Nothing for a command that works one document at a time.
     virtual std::optional<CDocumentOutcome> ProcessInputsWithParams(const std::vector<std::string>& inputs,
                                                                     const CCabinetRef& params);
+    // Writes the report from records this command left before (records
+    // under "0", "1", …) as its step for one document of a sequence would
+    // have from the document they came from (runState, as above). Nothing
+    // when a record does not fit the parameters' rules, or for a command
+    // that leaves no records.
+    virtual std::optional<CDocumentOutcome> ReplayWithParams(const CCabinetRef& records,
+                                                             const CCabinetRef& params,
+                                                             const CCabinetRef& runState);
+    // The same for records of a run over the command's inputs at once.
+    virtual std::optional<CDocumentOutcome> ReplayInputsWithParams(const CCabinetRef& records,
+                                                                   const CCabinetRef& params);
 
     // The command whose handler record that is; null for any other.
     static CBatchCommand* ForHandler(const sdk::CommandHandler* handler);
 
 protected:
+    // Whether the host asked, in the command's "Config", for each
+    // document's results as a record in place of a report.
+    bool RecordOnly() const { return recordOnly_; }
+
     // Shows the settings dialog on settings; false without one.
     bool EditSettings(CSearchSettings& settings) const {
         return settingsDialog_ && settingsDialog_(settings);
@@ -106,6 +124,8 @@ protected:
 private:
     void FillHandler();
     sdk::CommandStatus WorkOnInputs(sdk::Command command, const CCabinetRef& inputs);
+    sdk::CommandStatus WorkOnReplay(sdk::Command command, const CCabinetRef& records, bool inputs);
+    void ReadRecordOnly(sdk::Command command);
 
     bool canDescribeParams_ = true;
     bool canBatch_ = true;
@@ -117,6 +137,7 @@ private:
     std::unique_ptr<sdk::CommandHandler, CHostMemoryRelease> handler_;
     std::optional<CCabinet> classParams_;
     SettingsDialog settingsDialog_;
+    bool recordOnly_ = false;
 };
 
 // Runs the rules of its parameters (scripts and copies) and writes the report.
@@ -130,6 +151,8 @@ public:
     CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
                                                const sdk::ProgressMonitor* monitor,
                                                const CCabinetRef& runState) override;
+    std::optional<CDocumentOutcome> ReplayWithParams(const CCabinetRef& records, const CCabinetRef& params,
+                                                     const CCabinetRef& runState) override;
 };
 
 // Searches for the terms of its parameters and writes the report.
@@ -144,6 +167,8 @@ public:
     CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
                                                const sdk::ProgressMonitor* monitor,
                                                const CCabinetRef& runState) override;
+    std::optional<CDocumentOutcome> ReplayWithParams(const CCabinetRef& records, const CCabinetRef& params,
+                                                     const CCabinetRef& runState) override;
 };
 
 // The module's one object of each command.
@@ -156,8 +181,15 @@ bool RegisterBatchCommands();
 // The per-document step of the commands that run rules: searches the open
 // document, applies the rule actions and, when writeReport, writes the
 // section for the document to the run's report (runState, as above).
+// With record, the document's results become the outcome's one record and
+// no report is written.
 CDocumentOutcome ProcessWithSettings(CSearchSettings& settings, sdk::Document document, bool writeReport,
-                                     const CCabinetRef& runState);
+                                     const CCabinetRef& runState, bool record = false);
+// The same step from records left by it: their results are added to the
+// block and, when writeReport, written as that step writes them. Nothing
+// when a record does not fit the block's rules.
+std::optional<CDocumentOutcome> ReplayWithSettings(CSearchSettings& settings, const CCabinetRef& records,
+                                                   bool writeReport, const CCabinetRef& runState);
 // Problems of the stored settings (read into settings when there are none).
 std::vector<std::string> ProblemsOfParams(const CCabinetRef& params, CSearchSettings& settings);
 // The settings block of a command's parameters, with the default report

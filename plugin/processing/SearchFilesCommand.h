@@ -21,8 +21,15 @@ public:
     CDocumentOutcome ProcessDocumentWithParams(sdk::Document document, const CCabinetRef& params,
                                                const sdk::ProgressMonitor* monitor,
                                                const CCabinetRef& runState) override;
+    // With records asked for, each input's results become a record and no
+    // report is written; the outcome's totals are the run's all the same.
     std::optional<CDocumentOutcome> ProcessInputsWithParams(const std::vector<std::string>& inputs,
                                                             const CCabinetRef& params) override;
+    std::optional<CDocumentOutcome> ReplayWithParams(const CCabinetRef& records, const CCabinetRef& params,
+                                                     const CCabinetRef& runState) override;
+    // The one report of the run the records came from, with its totals.
+    std::optional<CDocumentOutcome> ReplayInputsWithParams(const CCabinetRef& records,
+                                                           const CCabinetRef& params) override;
 };
 
 CBatchCommandSearchFiles& SearchFilesCommand();

@@ -188,6 +188,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
     std::vector<OptionSpec> specs(std::begin(kOwn), std::end(kOwn));
     specs.insert(specs.end(), std::begin(kTermsOptionSpecs), std::end(kTermsOptionSpecs));
     specs.insert(specs.end(), std::begin(kCacheOptionSpecs), std::end(kCacheOptionSpecs));
+    specs.insert(specs.end(), std::begin(kShardOptionSpecs), std::end(kShardOptionSpecs));
     const ParsedArguments parsed = ParseOptions(arguments, specs);
 
     BatchOptions options;
@@ -216,13 +217,17 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
                 SetOnce(options.saveSequence, option.value, option.name);
                 break;
             default:
-                if (!TakeTermsOption(option.spec - kOwnCount, option, source)) {
-                    TakeCacheOption(option.spec - kOwnCount - std::size(kTermsOptionSpecs), option,
-                                    options.cache);
+                if (!TakeTermsOption(option.spec - kOwnCount, option, source) &&
+                    !TakeCacheOption(option.spec - kOwnCount - std::size(kTermsOptionSpecs), option,
+                                     options.cache)) {
+                    TakeShardOption(
+                        option.spec - kOwnCount - std::size(kTermsOptionSpecs) - std::size(kCacheOptionSpecs),
+                        option, options.shards);
                 }
         }
     }
     CheckCacheOptions(options.cache);
+    CheckShardOptions(options.shards);
     options.terms = source.terms;
     options.termsFile = source.termsFile;
     options.termOptionGiven = source.termOptionGiven;

@@ -10,6 +10,7 @@
 #include "platform/host/base/Failure.h"
 #include "platform/host/batch/BatchSequence.h"
 #include "platform/host/batch/OptionParser.h"
+#include "platform/host/batch/Shards.h"
 #include "platform/host/batch/TermsParameters.h"
 #include "platform/host/pdf/DocumentDeadline.h"
 
@@ -49,6 +50,7 @@ struct BatchOptions {
     bool runScripts = true;
     DocumentDeadline::Seconds documentTimeout = kDefaultDocumentTimeLimit;
     CacheOptions cache;
+    ShardOptions shards;
     std::vector<std::string> inputs;
 };
 

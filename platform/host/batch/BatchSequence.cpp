@@ -206,8 +206,8 @@ BatchSequence BatchRunner::Prepared(std::string title) const {
     return sequence;
 }
 
-void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
-                             const sdk::ProgressMonitor* monitor, DocumentResult& result) {
+sdk::CommandStatus BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
+                                           const sdk::ProgressMonitor* monitor, DocumentResult& result) {
     command->document = document;
     command->monitor = monitor;
     command->uiPolicy = sdk::CommandUIPolicy::Silent;
@@ -223,7 +223,12 @@ void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
     ReportingTo() = nullptr;
     command->document = nullptr;
 
-    if (const Cabinet* results = command->Find(kResultsCabinet)) {
+    CommandRecords recorded;
+    if (Cabinet* results = command->Find(kResultsCabinet)) {
+        if (auto* records = results->Get<std::unique_ptr<Cabinet>>(sdk::results::kRecords);
+            records != nullptr && *records != nullptr) {
+            recorded.records = std::move(*records);
+        }
         if (const auto* matches = results->Get<std::int32_t>(sdk::results::kMatches)) {
             result.matches += *matches;
         }
@@ -262,6 +267,15 @@ void BatchRunner::RunCommand(sdk::Command command, sdk::Document document,
     if (status == sdk::CommandStatus::Error && result.errors.size() == errorsBefore) {
         result.errors.push_back("the command \"" + CommandTitle(command) + "\" failed");
     }
+    if (recording_) {
+        // Errors the records hold come back when they are replayed.
+        if (recorded.records == nullptr) {
+            recorded.errors.assign(result.errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore),
+                                   result.errors.end());
+        }
+        result.recorded.push_back(std::move(recorded));
+    }
+    return status;
 }
 
 DocumentResult BatchRunner::RunAtOnce(const std::vector<std::string>& documents,
@@ -281,6 +295,13 @@ DocumentResult BatchRunner::RunAtOnce(const std::vector<std::string>& documents,
         }
     }
     return result;
+}
+
+void BatchRunner::RecordInPlaceOfReports() {
+    recording_ = true;
+    for (sdk::Command command : commands_) {
+        command->Obtain(sdk::kConfigCabinet).Put(sdk::kRecordOnly, true);
+    }
 }
 
 void BatchRunner::Configure(const Cabinet& config) {
@@ -340,6 +361,100 @@ BatchTotals BatchRunner::Run(const std::vector<std::string>& documents, BatchObs
         }
     }
     return totals;
+}
+
+void BatchRunner::ReplayCommand(sdk::Command command, Cabinet replay, DocumentResult& result) {
+    command->cabinets.Put(sdk::kReplayCabinet, std::make_unique<Cabinet>(std::move(replay)));
+    const std::size_t errorsBefore = result.errors.size();
+    const sdk::CommandStatus status = RunCommand(command, nullptr, nullptr, result);
+    command->cabinets.Remove(sdk::kReplayCabinet);
+    if (status == sdk::CommandStatus::Error) {
+        const std::string why = result.errors.size() > errorsBefore ? result.errors[errorsBefore]
+                                                                    : std::string("the command failed");
+        throw Failure("the command \"" + CommandTitle(command) + "\" cannot replay the results: " + why);
+    }
+}
+
+namespace {
+
+// Takes the records of one command, renumbered after those already in replay.
+void TakeRecords(Cabinet& records, Cabinet& replay) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const std::string key = records.at(index).key;
+        if (auto* record = records.Get<std::unique_ptr<Cabinet>>(key); record && *record) {
+            replay.Put(std::to_string(replay.size()), std::move(*record));
+        }
+    }
+}
+
+}  // namespace
+
+BatchTotals BatchRunner::Replay(std::vector<RecordedDocument>& documents, BatchObserver& observer) {
+    BatchTotals totals;
+    for (std::size_t index = 0; index < documents.size(); ++index) {
+        RecordedDocument& recorded = documents[index];
+        observer.DocumentStarted(index, documents.size(), recorded.path);
+        DocumentResult result;
+        result.path = recorded.path;
+        result.errors = recorded.errors;
+        if (recorded.opened) {
+            ++totals.documents;
+            for (std::size_t at = 0; at < commands_.size() && at < recorded.commands.size(); ++at) {
+                CommandRecords& command = recorded.commands[at];
+                if (command.records == nullptr) {
+                    result.errors.insert(result.errors.end(), command.errors.begin(), command.errors.end());
+                    continue;
+                }
+                Cabinet replay;
+                TakeRecords(*command.records, replay);
+                ReplayCommand(commands_[at], std::move(replay), result);
+            }
+        }
+        totals.matches += result.matches;
+        if (!result.errors.empty()) {
+            ++totals.failedDocuments;
+        }
+        for (const std::string& report : result.reports) {
+            AddOnce(totals.reports, report);
+        }
+        observer.DocumentFinished(result);
+    }
+    for (sdk::Command command : commands_) {
+        try {
+            command->behaviour->Stop(command, sdk::CommandStatus::Ready);
+        } catch (const sdk::HostError&) {
+        }
+    }
+    return totals;
+}
+
+DocumentResult BatchRunner::ReplayAtOnce(std::vector<RecordedDocument>& documents) {
+    DocumentResult result;
+    for (std::size_t at = 0; at < commands_.size(); ++at) {
+        auto inputs = std::make_unique<Cabinet>();
+        for (std::size_t index = 0; index < documents.size(); ++index) {
+            inputs->Put(std::to_string(index), Utf8ToUtf16(documents[index].path));
+        }
+        commands_[at]->cabinets.Put(sdk::kInputsCabinet, std::move(inputs));
+        Cabinet replay;
+        for (RecordedDocument& document : documents) {
+            if (at < document.commands.size() && document.commands[at].records != nullptr) {
+                TakeRecords(*document.commands[at].records, replay);
+            }
+        }
+        try {
+            ReplayCommand(commands_[at], std::move(replay), result);
+        } catch (const Failure&) {
+            commands_[at]->cabinets.Remove(sdk::kInputsCabinet);
+            throw;
+        }
+        commands_[at]->cabinets.Remove(sdk::kInputsCabinet);
+        try {
+            commands_[at]->behaviour->Stop(commands_[at], sdk::CommandStatus::Ready);
+        } catch (const sdk::HostError&) {
+        }
+    }
+    return result;
 }
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,26 @@ struct BatchSequence {
 // services do, when it cannot be written.
 void WriteSequenceFile(const BatchSequence& sequence, const std::filesystem::path& file);
 
+// What a command left of one document (or of a run over its inputs) when
+// asked for records in place of a report.
+struct CommandRecords {
+    // The command's "Results" records, shared by copies of the result; null
+    // when it left none, and then errors are what it said. Whoever writes or
+    // replays them takes them out: they are many, and copying costs.
+    std::shared_ptr<Cabinet> records;
+    std::vector<std::string> errors;
+};
+
+// A document of a run that recorded its results, to be replayed.
+struct RecordedDocument {
+    std::string path;
+    // False when it could not be opened: errors say why, no command ran.
+    bool opened = true;
+    std::vector<std::string> errors;
+    // One per command of the sequence, in order.
+    std::vector<CommandRecords> commands;
+};
+
 // What happened to one document.
 struct DocumentResult {
     std::string path;
@@ -54,6 +75,8 @@ struct DocumentResult {
     // Told by a command that ran over all the documents at once.
     std::int64_t documents = 0;
     std::int64_t documentsWithErrors = 0;
+    // With recording on, what each command left, one per command run.
+    std::vector<CommandRecords> recorded;
 };
 
 struct BatchTotals {
@@ -116,11 +139,27 @@ public:
     // Each command's configuration ("Config" cabinet), replaced by config.
     void Configure(const Cabinet& config);
 
+    // From now on the commands write no reports: each leaves what it found
+    // as records, which Run and RunAtOnce give in DocumentResult::recorded.
+    void RecordInPlaceOfReports();
+
+    // Hands the commands the records of a run that recorded them, in place
+    // of the documents: they write the reports that run would have written,
+    // and the observer hears of each document as in Run. Raises Failure
+    // when a command refuses the records, which then do not fit it.
+    // The documents' records are taken.
+    [[nodiscard]] BatchTotals Replay(std::vector<RecordedDocument>& documents, BatchObserver& observer);
+    // The same for records of RunAtOnce: each command is handed all of its
+    // documents' records at once.
+    [[nodiscard]] DocumentResult ReplayAtOnce(std::vector<RecordedDocument>& documents);
+
 private:
-    void RunCommand(sdk::Command command, sdk::Document document, const sdk::ProgressMonitor* monitor,
-                    DocumentResult& result);
+    sdk::CommandStatus RunCommand(sdk::Command command, sdk::Document document,
+                                  const sdk::ProgressMonitor* monitor, DocumentResult& result);
+    void ReplayCommand(sdk::Command command, Cabinet replay, DocumentResult& result);
 
     std::vector<sdk::Command> commands_;
+    bool recording_ = false;
     DocumentDeadline::Seconds documentTimeLimit_ = kDefaultDocumentTimeLimit;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/host/batch/CommandLine.h"
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -11,13 +10,13 @@
 #include "platform/host/base/Host.h"
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/batch/BatchOptions.h"
+#include "platform/host/batch/BatchRun.h"
 #include "platform/host/batch/BatchSequence.h"
 #include "platform/host/batch/GrepRun.h"
-#include "platform/host/batch/InputFiles.h"
+#include "platform/host/batch/LocalShards.h"
+#include "platform/host/batch/MergeRun.h"
 #include "platform/host/batch/RunMessages.h"
 #include "platform/host/batch/SearchRun.h"
-#include "platform/host/batch/TerminalProgress.h"
-#include "platform/host/batch/TerminalRun.h"
 #include "platform/host/batch/TerminalText.h"
 #include "platform/host/plugins/Commands.h"
 #include "platform/host/plugins/Menus.h"
@@ -43,6 +42,7 @@ Usage:
   lintel batch [RUN OPTIONS] --command NAME --settings FILE [--report PATH]
                INPUT...
   lintel batch [RUN OPTIONS] --command NAME TERMS [--report PATH] INPUT...
+  lintel merge [--report PATH] RESULTS...
   lintel commands      list the batch commands the plug-ins offer
   lintel menus         show the menus, with the plug-ins' entries
   lintel --help | --version
@@ -110,6 +110,22 @@ RUN OPTIONS:
   --plug-ins DIR     load the plug-ins from DIR instead of $LINTEL_PLUGIN_PATH
                      or the folder installed with the program
 
+Shards, for search and batch: a run split into parts that run anywhere and
+merge into exactly the report and CSV file one run writes.
+  -j, --jobs N       run N shards on this machine at once and merge them
+                     (default: the number of processors; -j 1 runs alone)
+  --shard K/N        search only the K-th of N shares of the inputs (the
+                     inputs whose place in the expanded list, counted from 0,
+                     leaves K-1 divided by N), alone whatever -j says;
+                     rule actions run, no report is written
+  --results FILE     where --shard writes what it found (JSON lines, see
+                     lintel(1)), for lintel merge
+merge replays the results files of all N shards of one run, in any order,
+into the report and CSV file that run writes, and sums up as it does:
+  -o, --report PATH  the report (default: the one the run names)
+  Exit status: the run's, or 2 when the files are not all the shards of
+  one run, are damaged, or were not finished.
+
 The page-text cache, for search, grep and batch: the text read from each
 page is kept in $XDG_CACHE_HOME/lintel (default ~/.cache/lintel), found by
 each file's content, so that searching the same files again is much faster.
@@ -129,6 +145,8 @@ be written.
 Examples:
   lintel search -e invoice -e 'total\s+\d+' -o ~/report.htm ~/Documents/scans
   lintel grep -n -i 'data frame' manual.pdf
+  lintel search -s rules.pdfsearch --shard 2/3 --results part2.jsonl /archive
+  lintel merge -o report.htm part1.jsonl part2.jsonl part3.jsonl
   lintel batch --command "Search and Copy Files" --settings rules.pdfsearch
         ~/incoming
 )";
@@ -142,86 +160,6 @@ int ShowVersion() {
     std::printf("lintel %s, plug-in interface %u.%u\n", LINTEL_VERSION, kHostInterfaceVersion >> 16,
                 kHostInterfaceVersion & 0xFFFF);
     return kSuccess;
-}
-
-std::atomic<bool>& CancelRequested() {
-    static std::atomic<bool> requested{false};
-    return requested;
-}
-
-// The first Ctrl-C lets the document at hand finish; a second one ends the program.
-extern "C" void OnInterrupt(int) {
-    CancelRequested().store(true);
-    std::signal(SIGINT, SIG_DFL);
-}
-
-class CommandLineObserver final : public BatchObserver {
-public:
-    explicit CommandLineObserver(TerminalProgress& progress) : progress_(progress) {}
-
-    void DocumentStarted(std::size_t index, std::size_t total, const std::string& path) override {
-        progress_.Show(static_cast<std::int64_t>(index), static_cast<std::int64_t>(total),
-                       fs::path(path).filename().string(), Plural(matches_, "match", "matches"));
-    }
-
-    void DocumentFinished(const DocumentResult& result) override {
-        matches_ += result.matches;
-        // The line begins with the document, so the name that a message
-        // ends with for the report is not said twice.
-        for (const std::string& error : result.errors) {
-            progress_.PrintLine(DocumentErrorLine(result.path, error));
-        }
-    }
-
-private:
-    TerminalProgress& progress_;
-    std::int64_t matches_ = 0;
-};
-
-int RunBatch(const BatchOptions& options) {
-    BatchSequence sequence;
-    try {
-        sequence = SequenceFor(options);
-    } catch (const Failure& failure) {
-        return Refuse(failure.what());
-    }
-    BatchRunner runner;
-    runner.SetDocumentTimeLimit(options.documentTimeout);
-    if (!PrepareOrRefuse(runner, sequence,
-                         !options.settingsFile.empty() ? options.settingsFile : options.sequenceFile)) {
-        return kExitUsage;
-    }
-    // Saved as the commands keep their parameters, so that the sequence
-    // runs the same however they were given here.
-    if (!options.saveSequence.empty()) {
-        try {
-            WriteSequenceFile(runner.Prepared(sequence.title), options.saveSequence);
-        } catch (const sdk::HostError& error) {
-            return Fail(options.saveSequence + ": cannot be written (" + error.what() + ")");
-        }
-        if (options.inputs.empty()) {
-            return kSuccess;
-        }
-    }
-
-    const InputFiles inputs = ExpandInputsSayingMissing(options.inputs);
-    if (inputs.files.empty()) {
-        return Fail("there are no PDF files to search");
-    }
-
-    BatchTotals totals;
-    {
-        TerminalRun terminal(options.runScripts);
-        // The pages of the document at hand show beside the document's name.
-        CommandLineObserver observer(terminal.progress());
-        std::signal(SIGINT, OnInterrupt);
-        totals = runner.Run(inputs.files, observer, terminal.monitor(), &CancelRequested());
-        std::signal(SIGINT, SIG_DFL);
-    }
-
-    std::printf("%s\n", TerminalSafe(Summary(totals)).c_str());
-    const bool failed = !inputs.errors.empty() || totals.failedDocuments > 0 || totals.cancelled;
-    return failed ? kFailure : kSuccess;
 }
 
 int ListCommands() {
@@ -265,7 +203,7 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
                                             arguments.end());
         const bool askedForHelp = !rest.empty() && (rest.front() == "--help" || rest.front() == "-h");
         if (command == "--help" || command == "-h" || command == "help" ||
-            ((command == "batch" || command == "search") && askedForHelp)) {
+            ((command == "batch" || command == "search" || command == "merge") && askedForHelp)) {
             std::fputs(kHelp.data(), stdout);
             return kSuccess;
         }
@@ -275,6 +213,7 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
         std::optional<BatchOptions> batch;
         std::optional<SearchOptions> search;
         std::optional<GrepOptions> grep;
+        std::optional<MergeOptions> merge;
         std::vector<std::string> filesToOpen;
         if (command == "open") {
             filesToOpen = rest;
@@ -282,6 +221,8 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
             batch = ParseBatchOptions(rest);
         } else if (command == "search") {
             search = ParseSearchOptions(rest);
+        } else if (command == "merge") {
+            merge = ParseMergeOptions(rest);
         } else if (command == "grep") {
             grep = ParseGrepOptions(rest);
             if (grep->help) {
@@ -310,12 +251,16 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
                         : Fail("no plug-in could be loaded from " + plugInsFolder.string());
         }
         int status = kSuccess;
+        // What a local shard repeats of this command line.
+        const ShardLaunch launch{plugInsFolder, command, rest};
         if (batch.has_value()) {
             ApplyCacheOptions(batch->cache);
-            status = RunBatch(*batch);
+            status = RunBatch(*batch, launch);
         } else if (search.has_value()) {
             ApplyCacheOptions(search->cache);
-            status = RunSearch(*search);
+            status = RunSearch(*search, launch);
+        } else if (merge.has_value()) {
+            status = MergeResults(*merge, true);
         } else if (grep.has_value()) {
             ApplyCacheOptions(grep->cache);
             // grep's statuses say whether something matched: a module that

@@ -3,15 +3,19 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <variant>
 
 #include "platform/host/base/Files.h"
 #include "platform/host/base/Host.h"
 #include "platform/host/base/TextEncoding.h"
+#include "platform/host/batch/BatchRun.h"
 #include "platform/host/batch/InputFiles.h"
+#include "platform/host/batch/ResultsFile.h"
 #include "platform/host/batch/RunMessages.h"
 #include "platform/host/batch/TerminalRun.h"
 #include "platform/host/batch/TerminalText.h"
 #include "platform/sdk/CommandCabinets.h"
+#include "platform/sdk/HostError.h"
 
 namespace host {
 namespace {
@@ -32,6 +36,7 @@ SearchOptions ParseSearchOptions(const std::vector<std::string>& arguments) {
     std::vector<OptionSpec> specs(std::begin(kOwn), std::end(kOwn));
     specs.insert(specs.end(), std::begin(kTermsOptionSpecs), std::end(kTermsOptionSpecs));
     specs.insert(specs.end(), std::begin(kCacheOptionSpecs), std::end(kCacheOptionSpecs));
+    specs.insert(specs.end(), std::begin(kShardOptionSpecs), std::end(kShardOptionSpecs));
     const ParsedArguments parsed = ParseOptions(arguments, specs);
 
     SearchOptions options;
@@ -62,13 +67,17 @@ SearchOptions ParseSearchOptions(const std::vector<std::string>& arguments) {
                 options.runScripts = false;
                 break;
             default:
-                if (!TakeTermsOption(option.spec - kOwnCount, option, options.terms)) {
-                    TakeCacheOption(option.spec - kOwnCount - std::size(kTermsOptionSpecs), option,
-                                    options.cache);
+                if (!TakeTermsOption(option.spec - kOwnCount, option, options.terms) &&
+                    !TakeCacheOption(option.spec - kOwnCount - std::size(kTermsOptionSpecs), option,
+                                     options.cache)) {
+                    TakeShardOption(
+                        option.spec - kOwnCount - std::size(kTermsOptionSpecs) - std::size(kCacheOptionSpecs),
+                        option, options.shards);
                 }
         }
     }
     CheckCacheOptions(options.cache);
+    CheckShardOptions(options.shards);
     options.inputs = parsed.operands;
     if (options.settingsFile.empty() == !options.terms.Given() ||
         (!options.terms.terms.empty() && !options.terms.termsFile.empty())) {
@@ -102,7 +111,87 @@ Cabinet SearchParameters(const SearchOptions& options) {
     return params;
 }
 
-int RunSearch(const SearchOptions& options) {
+namespace {
+
+// Records each input's results, in the order of the shard's share, in the
+// results file; no report.
+int RunShard(BatchRunner& runner, const BatchSequence& sequence, const SearchOptions& options,
+             const InputFiles& inputs) {
+    const ShardSpec shard = *options.shards.shard;
+    ResultsHeader header;
+    header.run = "search";
+    header.shard = shard;
+    header.inputs = inputs.files.size();
+    header.inputsDigest = InputsDigest(inputs.files);
+    header.inputErrors = inputs.errors;
+    header.sequence = runner.Prepared(sequence.title);
+    const std::vector<std::size_t> share = ShareOf(inputs.files.size(), shard);
+    std::vector<std::string> files;
+    for (const std::size_t index : share) {
+        files.push_back(inputs.files[index]);
+    }
+    runner.RecordInPlaceOfReports();
+    DocumentResult result;
+    try {
+        ResultsWriter writer(options.shards.results, header);
+        {
+            const TerminalRun terminal(options.runScripts);
+            result = runner.RunAtOnce(files, terminal.monitor());
+        }
+        const std::shared_ptr<Cabinet> records =
+            result.recorded.size() == 1 ? result.recorded.front().records : nullptr;
+        if (records == nullptr || records->size() != files.size()) {
+            for (const std::string& error : result.errors) {
+                std::fprintf(stderr, "%s\n", TerminalSafe(ErrorLine(error)).c_str());
+            }
+            return Fail(options.shards.results + ": not written, the shard did not search every document");
+        }
+        for (std::size_t at = 0; at < files.size(); ++at) {
+            RecordedDocument document;
+            document.path = files[at];
+            CommandRecords command;
+            auto one = std::make_shared<Cabinet>();
+            if (auto* record = records->Get<std::unique_ptr<Cabinet>>(records->at(at).key);
+                record != nullptr && *record != nullptr) {
+                one->Put("0", std::move(*record));
+            }
+            command.records = std::move(one);
+            document.commands.push_back(std::move(command));
+            writer.Add(share[at], document);
+        }
+        writer.Finish(ScriptState().skipped);
+    } catch (const sdk::HostError& error) {
+        return Refuse(options.shards.results + ": cannot be written (" + error.what() + ")");
+    }
+    for (const std::string& error : result.errors) {
+        std::fprintf(stderr, "%s\n", TerminalSafe(ErrorLine(error)).c_str());
+    }
+    BatchTotals totals;
+    totals.documents = result.documents;
+    totals.matches = result.matches;
+    totals.failedDocuments = result.documentsWithErrors;
+    std::printf("%s\n", TerminalSafe(Summary(totals) + "; results: " + options.shards.results).c_str());
+    const bool failed = !inputs.errors.empty() || !result.errors.empty();
+    return failed ? kExitFailure : kExitSuccess;
+}
+
+}  // namespace
+
+int SaySearchResult(const DocumentResult& result, bool inputsFailed) {
+    for (const std::string& error : result.errors) {
+        std::fprintf(stderr, "%s\n", TerminalSafe(ErrorLine(error)).c_str());
+    }
+    BatchTotals totals;
+    totals.documents = result.documents;
+    totals.matches = result.matches;
+    totals.failedDocuments = result.documentsWithErrors;
+    totals.reports = result.reports;
+    std::printf("%s\n", TerminalSafe(Summary(totals)).c_str());
+    const bool failed = inputsFailed || !result.errors.empty();
+    return failed ? kExitFailure : kExitSuccess;
+}
+
+int RunSearch(const SearchOptions& options, const ShardLaunch& launch) {
     BatchSequence sequence;
     sequence.title = "Search Files";
     try {
@@ -118,24 +207,19 @@ int RunSearch(const SearchOptions& options) {
     if (inputs.files.empty()) {
         return Fail("there are no PDF files to search");
     }
+    if (options.shards.Recording()) {
+        return RunShard(runner, sequence, options, inputs);
+    }
+    if (const std::size_t shards = LocalShardsFor(options.shards, inputs.files.size()); shards > 1) {
+        return RunAndMergeLocalShards(launch, shards);
+    }
 
     DocumentResult result;
     {
         const TerminalRun terminal(options.runScripts);
         result = runner.RunAtOnce(inputs.files, terminal.monitor());
     }
-
-    for (const std::string& error : result.errors) {
-        std::fprintf(stderr, "%s\n", TerminalSafe(ErrorLine(error)).c_str());
-    }
-    BatchTotals totals;
-    totals.documents = result.documents;
-    totals.matches = result.matches;
-    totals.failedDocuments = result.documentsWithErrors;
-    totals.reports = result.reports;
-    std::printf("%s\n", TerminalSafe(Summary(totals)).c_str());
-    const bool failed = !inputs.errors.empty() || !result.errors.empty();
-    return failed ? kExitFailure : kExitSuccess;
+    return SaySearchResult(result, !inputs.errors.empty());
 }
 
 }  // namespace host

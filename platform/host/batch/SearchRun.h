@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform/host/batch/BatchOptions.h"
+#include "platform/host/batch/BatchSequence.h"
+#include "platform/host/batch/LocalShards.h"
+#include "platform/host/batch/Shards.h"
 
 namespace host {
 
@@ -23,6 +26,7 @@ struct SearchOptions {
     ReportMode reportMode = ReportMode::Default;
     bool runScripts = true;
     CacheOptions cache;
+    ShardOptions shards;
     std::vector<std::string> inputs;
 };
 
@@ -33,7 +37,12 @@ struct SearchOptions {
 // terms, with the report and its mode. Raises Failure as SequenceFor does.
 [[nodiscard]] Cabinet SearchParameters(const SearchOptions& options);
 
-// Runs the search once the plug-ins are loaded; the program's exit status.
-int RunSearch(const SearchOptions& options);
+// Runs the search once the plug-ins are loaded: one run, one shard of a run
+// (recording its results) or local shards merged; the program's exit
+// status. launch repeats the command line for local shards.
+int RunSearch(const SearchOptions& options, const ShardLaunch& launch);
+
+// Prints the errors and the summary line of a search; its exit status.
+int SaySearchResult(const DocumentResult& result, bool inputsFailed);
 
 }  // namespace host

@@ -1,0 +1,69 @@
+// Runs split into shards: each shard takes a stable share of the expanded
+// inputs, records what it found in a results file instead of writing a
+// report, and "lintel merge" replays the results files into the report one
+// run over all the inputs writes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/batch/OptionParser.h"
+
+namespace host {
+
+// The shard's place among count shards, from 0.
+struct ShardSpec {
+    std::size_t index = 0;
+    std::size_t count = 1;
+
+    friend bool operator==(const ShardSpec&, const ShardSpec&) = default;
+};
+
+// "K/N" with 1 <= K <= N: the K-th of N shards. Raises UsageError.
+[[nodiscard]] ShardSpec ParseShard(std::string_view text);
+[[nodiscard]] std::string ShardText(const ShardSpec& shard);
+
+// The inputs' indices (into the expanded, naturally sorted list) that are
+// the shard's: those whose index leaves the shard's remainder when divided
+// by the number of shards, in order. Whatever runs where, the same file of
+// the same list always goes to the same shard, and the shards' lists
+// interleave back into the whole list by index alone.
+[[nodiscard]] std::vector<std::size_t> ShareOf(std::size_t inputs, const ShardSpec& shard);
+
+// A fingerprint of the expanded inputs, in order (FNV-1a over the paths,
+// as 16 hex digits): shards of one run agree on it.
+[[nodiscard]] std::string InputsDigest(const std::vector<std::string>& files);
+
+// The options search and batch take for shards, beside their own.
+struct ShardOptions {
+    std::optional<ShardSpec> shard;
+    std::string results;
+    // Local shards run as child processes; 0 when not given. A shard runs
+    // alone whatever this says, so that local shards repeat the command
+    // line as it was given.
+    std::size_t jobs = 0;
+
+    bool Recording() const { return shard.has_value(); }
+};
+
+inline constexpr OptionSpec kShardOptionSpecs[] = {
+    {"shard", 0, true},
+    {"results", 0, true},
+    {"jobs", 'j', true},
+};
+
+// Takes the option when it is one of kShardOptionSpecs (spec counting from
+// the first of them); false for any other.
+bool TakeShardOption(std::size_t spec, const GivenOption& option, ShardOptions& shards);
+
+// Raises UsageError for shard options that do not go together.
+void CheckShardOptions(const ShardOptions& shards);
+
+// The number of local shards a run without -j takes: the processors this
+// process may use.
+[[nodiscard]] std::size_t DefaultJobs();
+
+}  // namespace host
