@@ -121,7 +121,9 @@ void CCsvOutput::Write(const CSearchSettings& settings) {
         if (!file.Open(target, kEncodingUtf8, append_)) {
             throw CTextFileException(errno != 0 ? errno : EIO);
         }
-        if (!append_) {
+        // A file begun by appending, with nothing in it yet, is new all the
+        // same: its first line names the columns, as a replaced file's does.
+        if (!append_ || oldLength_ == 0) {
             file.WriteLine(kCsvHeader);
         }
         for (std::size_t index = 0; index < settings.Rules.size(); ++index) {

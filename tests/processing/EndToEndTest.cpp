@@ -130,8 +130,12 @@ TEST_F(EndToEndTest, RunThenReportTwice) {
               std::string::npos);
 
     const std::string csv = ReadBytes(Path("report.csv"));
-    // Appending runs write no header line, not even into a new file.
-    EXPECT_EQ(Count(csv, "File,Page,Text"), 0u);
+    // The first run begins the file with its header; the second appends rows only.
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "File,Page,Text,Left,Right,Top,Bottom,Rule Number,Rule Description\r\n",
+                        0),
+              0u);
+    EXPECT_EQ(Count(csv, "File,Page,Text"), 1u);
     EXPECT_EQ(Count(csv, ",1,Invoice 42,"), 2u);
     EXPECT_EQ(Count(csv, ",2,\r\n"), 4u);
 
