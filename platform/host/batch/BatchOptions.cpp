@@ -138,6 +138,18 @@ std::vector<std::string> TermsOf(const TermsSource& source) {
     return terms;
 }
 
+void TakeSearchOption(std::size_t spec, const GivenOption& option, TermsSource& terms, CacheOptions& cache,
+                      ShardOptions& shards) {
+    if (TakeTermsOption(spec, option, terms)) {
+        return;
+    }
+    spec -= std::size(kTermsOptionSpecs);
+    if (TakeCacheOption(spec, option, cache)) {
+        return;
+    }
+    TakeShardOption(spec - std::size(kCacheOptionSpecs), option, shards);
+}
+
 bool TakeCacheOption(std::size_t spec, const GivenOption& option, CacheOptions& cache) {
     switch (spec) {
         case 0:
@@ -217,13 +229,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
                 SetOnce(options.saveSequence, option.value, option.name);
                 break;
             default:
-                if (!TakeTermsOption(option.spec - kOwnCount, option, source) &&
-                    !TakeCacheOption(option.spec - kOwnCount - std::size(kTermsOptionSpecs), option,
-                                     options.cache)) {
-                    TakeShardOption(
-                        option.spec - kOwnCount - std::size(kTermsOptionSpecs) - std::size(kCacheOptionSpecs),
-                        option, options.shards);
-                }
+                TakeSearchOption(option.spec - kOwnCount, option, source, options.cache, options.shards);
         }
     }
     CheckCacheOptions(options.cache);

@@ -79,6 +79,12 @@ inline constexpr OptionSpec kTermsOptionSpecs[] = {
 // the first of them); false for any other.
 bool TakeTermsOption(std::size_t spec, const GivenOption& option, TermsSource& source);
 
+// Takes an option of the terms, the cache or the shards, whose specs a
+// command lists in that order after its own (spec counting from the first
+// terms option).
+void TakeSearchOption(std::size_t spec, const GivenOption& option, TermsSource& terms, CacheOptions& cache,
+                      ShardOptions& shards);
+
 // The terms, from the command line or the terms file; raises Failure, the
 // file named, when the file cannot be read, or when there are none.
 [[nodiscard]] std::vector<std::string> TermsOf(const TermsSource& source);

@@ -67,13 +67,8 @@ SearchOptions ParseSearchOptions(const std::vector<std::string>& arguments) {
                 options.runScripts = false;
                 break;
             default:
-                if (!TakeTermsOption(option.spec - kOwnCount, option, options.terms) &&
-                    !TakeCacheOption(option.spec - kOwnCount - std::size(kTermsOptionSpecs), option,
-                                     options.cache)) {
-                    TakeShardOption(
-                        option.spec - kOwnCount - std::size(kTermsOptionSpecs) - std::size(kCacheOptionSpecs),
-                        option, options.shards);
-                }
+                TakeSearchOption(option.spec - kOwnCount, option, options.terms, options.cache,
+                                 options.shards);
         }
     }
     CheckCacheOptions(options.cache);
