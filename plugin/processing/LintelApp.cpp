@@ -31,7 +31,11 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 void CLintelApp::SetUpPaths() {
-    modulePath_ = OwnModulePath();
+    SetUpPaths(OwnModulePath());
+}
+
+void CLintelApp::SetUpPaths(const std::string& modulePath) {
+    modulePath_ = modulePath;
     helpFile_ = FolderOf(modulePath_) + BaseName(FileName(modulePath_)) + kHelpFolderSuffix;
     userGuide_ = FolderOf(modulePath_) + kUserGuideName;
 

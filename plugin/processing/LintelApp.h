@@ -14,6 +14,9 @@ public:
     // settings and log. Without an application-data folder the three
     // per-user paths stay empty, and nothing is read or written there.
     void SetUpPaths();
+    // The same, with the files shipped beside the module looked for beside
+    // `modulePath` instead (tests keep their own guide in a folder of their own).
+    void SetUpPaths(const std::string& modulePath);
 
     const std::string& ModulePath() const { return modulePath_; }
     // The folder of HTML help topics beside the module.

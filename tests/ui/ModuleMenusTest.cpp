@@ -34,10 +34,8 @@ protected:
 
     void TearDown() override {
         plugIn_.reset();
-        if (!guide_.empty()) {
-            fs::remove(guide_);
-        }
         DialogTest::TearDown();
+        TheApp().SetUpPaths();
     }
 
     // Chooses the item of the host's menu bar, playing the dialogs it opens.
@@ -48,7 +46,6 @@ protected:
     }
 
     std::unique_ptr<fixtures::PlugInSession> plugIn_;
-    std::string guide_;
 };
 
 TEST_F(ModuleMenusTest, EachItemOpensItsDialogOrDocument) {
@@ -76,14 +73,16 @@ TEST_F(ModuleMenusTest, HelpItemsOpenTheHelpsContents) {
 }
 
 TEST_F(ModuleMenusTest, TheGettingStartedManualIsTheGuideBesideTheModule) {
-    guide_ = TheApp().UserGuide();
+    // A module of the test's own, so the guide placed does not show in tests running beside it.
+    TheApp().SetUpPaths((folder_.path() / "lintel.so").string());
+    const std::string& placed = TheApp().UserGuide();
     fixtures::PdfBuilder guide;
     guide.AddPage().AddText({.x = 72, .y = 700, .text = "Getting started"});
-    guide.Save(guide_);
+    guide.Save(placed);
     Choose("ZOLT:LintelGettingStarted");
     const host::DocumentView* shown = host::ViewerDocuments().active();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(fs::path(shown->path()), fs::path(guide_));
+    EXPECT_EQ(fs::path(shown->path()), fs::path(placed));
 }
 
 }  // namespace

@@ -32,14 +32,13 @@ class SimpleCommandTest : public ui_test::DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        TheApp().SetUpPaths();
+        // The module's folder is the test's own: tests running at the same
+        // time each have their own guide, or none.
+        TheApp().SetUpPaths((folder_.path() / "lintel.so").string());
         settings_.ShowIntroduction = false;
     }
 
     void TearDown() override {
-        if (!guide_.empty()) {
-            fs::remove(guide_);
-        }
         DialogTest::TearDown();
         TheApp().SetUpPaths();
     }
