@@ -67,7 +67,7 @@ protected:
     bool EntryWhole(const std::string& file, std::int32_t pageCount) const {
         const std::optional<CachedPages> pages =
             CachedPages::Read(ReadBytes(EntryOf(file)), KeyOfFile(file), pageCount);
-        return pages && pages->size() == static_cast<std::size_t>(pageCount);
+        return pages && pages->Pages().size() == static_cast<std::size_t>(pageCount);
     }
 
     std::vector<std::string> files_;

@@ -202,6 +202,9 @@ ContentKey SomeKey(std::uint8_t seed, std::uint64_t size = 1234) {
     return key;
 }
 
+// The entry's header, before its index.
+constexpr std::size_t kEntryHeaderSize = 88;
+
 // Pages 0, 2 and 5 of a document of eight pages, from the tricky ones.
 std::string SomeEntry(const ContentKey& key) {
     const std::vector<TrickyPage> pages = TrickyPages();
@@ -242,7 +245,7 @@ TEST(CacheEntryTest, DamagedOrForeignEntriesAreRefused) {
         ContentKey key;
         std::int32_t documentPages;
     } cases[] = {
-        {"bytes flipped in the middle", flipped(entry.size() / 2), key, 8},
+        {"a byte flipped in the index", flipped(kEntryHeaderSize + 3), key, 8},
         {"a byte flipped in the header's version", flipped(9), key, 8},
         {"another format", "NotOurs!" + entry.substr(8), key, 8},
         {"cut short", entry.substr(0, entry.size() - 7), key, 8},
@@ -256,6 +259,68 @@ TEST(CacheEntryTest, DamagedOrForeignEntriesAreRefused) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         EXPECT_FALSE(host::CachedPages::Read(test.bytes, test.key, test.documentPages).has_value());
+    }
+}
+
+TEST(CacheEntryTest, ADamagedFrameRefusesItsPagesWhenTheyAreAskedFor) {
+    const ContentKey key = SomeKey(1);
+    std::string entry = SomeEntry(key);
+    entry[entry.size() - 5] = static_cast<char>(entry[entry.size() - 5] ^ 0x5A);
+    std::optional<host::CachedPages> pages = host::CachedPages::Read(entry, key, 8);
+    ASSERT_TRUE(pages.has_value()) << "frames are checked when they are first used";
+    EXPECT_EQ(pages->Pages(), (std::vector<std::int32_t>{0, 2, 5}));
+    PageText text;
+    EXPECT_FALSE(pages->Fill(2, text));
+    EXPECT_FALSE(pages->Holds(2));
+    EXPECT_TRUE(pages->Encoded(0).empty());
+    EXPECT_EQ(pages->Pages(), std::vector<std::int32_t>{}) << "the three pages share the damaged frame";
+}
+
+// Pages of text enough that an entry keeps them in several frames.
+std::vector<PageText> LongPages(int count) {
+    std::vector<PageText> pages;
+    for (int page = 0; page < count; ++page) {
+        PageText text = WithFonts(1);
+        for (int line = 0; line < 100; ++line) {
+            std::u32string words;
+            for (int word = 0; word < 12; ++word) {
+                words += U"w" + std::u32string(1, static_cast<char32_t>(U'a' + (page + line + word) % 26)) +
+                         U"xyz ";
+            }
+            AddLine(text, words, 10.0f + static_cast<float>(line) * 1.37f, 0, 9.5f);
+        }
+        pages.push_back(std::move(text));
+    }
+    return pages;
+}
+
+TEST(CacheEntryTest, DamageInOneFrameRefusesOnlyThatFramesPages) {
+    constexpr int kPages = 40;
+    const std::vector<PageText> longPages = LongPages(kPages);
+    const ContentKey key = SomeKey(4);
+    host::EntryWriter writer;
+    for (int page = kPages - 1; page >= 0; --page) {
+        writer.Add(page, longPages[static_cast<std::size_t>(page)]);
+    }
+    std::string entry = writer.Finish(key, kPages);
+    // The last frame ends the file.
+    entry[entry.size() - 3] = static_cast<char>(entry[entry.size() - 3] ^ 0x21);
+    std::optional<host::CachedPages> pages = host::CachedPages::Read(entry, key, kPages);
+    ASSERT_TRUE(pages.has_value());
+
+    PageText text;
+    ASSERT_TRUE(pages->Fill(0, text));
+    EXPECT_EQ(text, longPages[0]);
+    EXPECT_FALSE(pages->Fill(kPages - 1, text));
+    const std::vector<std::int32_t> held = pages->Pages();
+    ASSERT_FALSE(held.empty());
+    EXPECT_LT(held.size(), static_cast<std::size_t>(kPages - 1)) << "the last frame held more than one page";
+    for (const std::int32_t page : held) {
+        ASSERT_TRUE(pages->Fill(page, text)) << page;
+        EXPECT_EQ(text, longPages[static_cast<std::size_t>(page)]) << page;
+    }
+    for (std::int32_t page = held.back() + 1; page < kPages; ++page) {
+        EXPECT_FALSE(pages->Holds(page)) << page;
     }
 }
 
@@ -539,6 +604,38 @@ TEST(DocumentTextCacheTest, APartlyReadDocumentKeepsThePagesItRead) {
     EXPECT_EQ(EntryPages(folder.path() / "cache", path, kPages), (std::vector<std::int32_t>{1, 4}));
     EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
     EXPECT_EQ(EntryPages(folder.path() / "cache", path, kPages), Range(kPages));
+    EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
+}
+
+TEST(DocumentTextCacheTest, APageThatDoesNotDecodeInASoundEntryIsReadAndWrittenAnew) {
+    constexpr std::int32_t kPages = 5;
+    TempFolder folder;
+    const fs::path path = folder.Write("doc.pdf", TextPages(kPages));
+    const std::vector<PageOutcome> uncached = TakePages(path, Range(kPages));
+    const fs::path cacheFolder = folder.path() / "cache";
+    const CacheOn cache(cacheFolder);
+
+    // Checksums that hold over bytes that are no page: only decoding finds
+    // out, on whichever thread takes page 2 from the entry.
+    const ContentKey key = host::KeyOfFile(path.string());
+    host::EntryWriter writer;
+    for (std::int32_t page = 0; page < kPages; ++page) {
+        if (page == 2) {
+            writer.AddEncoded(page, "no page at all");
+        } else {
+            writer.Add(page, std::get<PageText>(uncached[static_cast<std::size_t>(page)]));
+        }
+    }
+    host::PageTextCache(cacheFolder.string(), host::kDefaultPageTextCacheLimit)
+        .Store(key, writer.Finish(key, kPages));
+
+    EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
+    std::optional<host::CachedPages> rewritten =
+        host::CachedPages::Read(ReadBytes(cacheFolder / host::EntryFileName(key)), key, kPages);
+    ASSERT_TRUE(rewritten.has_value());
+    PageText page;
+    ASSERT_TRUE(rewritten->Fill(2, page)) << "the page read from the document replaces the damaged one";
+    EXPECT_EQ(page, std::get<PageText>(uncached[2]));
     EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -198,6 +199,31 @@ TEST(ReadAheadScheduleTest, AWaitingWorkerClaimsThePageTheMovingWindowFrees) {
     ASSERT_TRUE(taken.has_value());
     EXPECT_EQ(PageOf(*taken), 0);
     EXPECT_EQ(claimed, 1);
+}
+
+TEST(ReadAheadScheduleTest, AWorkerClaimsOnlyPagesItCanReadAndGivesBackWhatItCannot) {
+    ReadAheadSchedule schedule(4, 4);
+    std::vector<std::int32_t> readable{1, 2, 3};
+    const auto canRead = [&readable](std::int32_t page) { return std::ranges::count(readable, page) != 0; };
+    ASSERT_EQ(schedule.WorkerClaim(std::stop_token{}, canRead), 1) << "page 0 is not the worker's to read";
+    // Page 1 turns out unreadable: handed back, never claimed again.
+    std::erase(readable, 1);
+    schedule.GiveBack(1);
+    ASSERT_EQ(schedule.WorkerClaim(std::stop_token{}, canRead), 2);
+    schedule.Publish(ReadAheadSchedule::Reader::Worker, 2, TextOf(2));
+    ASSERT_EQ(schedule.WorkerClaim(std::stop_token{}, canRead), 3);
+    schedule.Publish(ReadAheadSchedule::Reader::Worker, 3, TextOf(3));
+    EXPECT_EQ(schedule.WorkerClaim(std::stop_token{}, canRead), std::nullopt)
+        << "nothing left the worker can read, and the window is at the end";
+
+    Play(schedule, {{Step::CallerReads, 0, 0},
+                    {Step::CallerPublishes, 0},
+                    {Step::CallerTakes, 0, 0},
+                    {Step::CallerReads, 1, 1},
+                    {Step::CallerPublishes, 1},
+                    {Step::CallerTakes, 1, 1},
+                    {Step::CallerTakes, 2, 2},
+                    {Step::CallerTakes, 3, 3}});
 }
 
 TEST(ReadAheadScheduleTest, StoppingReleasesAWaitingWorker) {

@@ -9,8 +9,8 @@ namespace host {
 
 DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path)
     : store_(std::move(store)), path_(std::move(path)), key_(KeyOfFile(path_)) {
-    if (const std::optional<std::string> bytes = store_.Load(key_)) {
-        if (std::optional<CachedPages> pages = CachedPages::Read(*bytes, key_)) {
+    if (std::optional<std::string> bytes = store_.Load(key_)) {
+        if (std::optional<CachedPages> pages = CachedPages::Read(std::move(*bytes), key_)) {
             cached_ = std::move(*pages);
         }
     }
@@ -48,10 +48,6 @@ void DocumentTextCache::SetPageCount(std::int32_t pageCount) {
     if (cached_.documentPages() != pageCount) {
         cached_ = CachedPages();
     }
-}
-
-bool DocumentTextCache::Fill(std::int32_t page, PageText& text) {
-    return cached_.Fill(page, text);
 }
 
 void DocumentTextCache::Remember(std::int32_t page, const PageText& text) {

@@ -34,10 +34,15 @@ public:
     // entry written for another count holds no page.
     void SetPageCount(std::int32_t pageCount);
 
+    // These three may be called from several threads at once, once the
+    // page count is set.
     bool HoldsAny() const { return !cached_.empty(); }
+    // Whether the entry holds the page, not known to be damaged.
+    bool Holds(std::int32_t page) const { return cached_.Holds(page); }
     // Replaces what text held with the page's text from the entry; false
     // when the entry does not hold the page, or holds it damaged.
-    bool Fill(std::int32_t page, PageText& text);
+    bool Fill(std::int32_t page, PageText& text) const { return cached_.Fill(page, text); }
+
     // Keeps the text of a page read from the document, for the entry.
     // Only pages read without error belong here.
     void Remember(std::int32_t page, const PageText& text);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "platform/host/base/Files.h"
 #include "platform/host/pdf/CacheBytes.h"
@@ -22,20 +23,30 @@ using cache_bytes::ByteReader;
 using cache_bytes::PutFixed;
 using cache_bytes::PutVarint;
 
-// The file: a header of fixed size, then the compressed payload.
+// The file: a header of fixed size, the index, then the frames.
 //   magic, format version, 4 bytes kept 0
 //   producer: the MuPDF version whose extraction the text is, 0-padded
 //   key: hash and file size
-//   payload size, payload checksum (XXH3-64 of the payload), compressed size
+//   index size, index checksum (XXH3-64 of the index), frames' total size
 //   header checksum: XXH3-64 of everything above
-// The payload: the document's page count, the number of pages held, then
-// for each page its index, the size of its encoding and the encoding.
+// The index: the document's page count, the number of frames, then for each
+// frame its compressed size, the XXH3-64 of its content, its number of pages
+// and for each page its index (the first page of the entry as it is, each
+// later one as the step from the page before) and the size of its encoding.
+// A frame's content is its pages' encodings one after the other, compressed
+// as one zstd frame; frames follow one another in page order. Frames of a
+// few pages let whichever thread wants a page decompress only its frame,
+// and the read-ahead worker do most of it.
 constexpr std::string_view kMagic = "LintelPT";
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
 constexpr std::size_t kProducerSize = 16;
 constexpr std::size_t kHeaderSize = 8 + 4 + 4 + kProducerSize + 16 + 8 + 8 + 8 + 8 + 8;
-// A payload larger than this is taken for damage rather than allocated.
-constexpr std::uint64_t kMaxPayload = std::uint64_t{1} << 32;
+// A frame or index larger than this is taken for damage rather than allocated.
+constexpr std::uint64_t kMaxSection = std::uint64_t{1} << 32;
+// Frames are closed once their content reaches this size: small enough that
+// a thread decompresses a frame in well under a millisecond, large enough
+// to compress well.
+constexpr std::size_t kFrameContent = std::size_t{256} << 10;
 // Fast to write, which a first run pays for; reading takes the same time at
 // any level, and higher ones save little on this data.
 constexpr int kCompressionLevel = 1;
@@ -49,8 +60,7 @@ std::uint64_t Checksum(std::string_view bytes) {
     return XXH3_64bits(bytes.data(), bytes.size());
 }
 
-void PutHeader(std::string& out, const ContentKey& key, std::string_view payload,
-               std::size_t compressedSize) {
+void PutHeader(std::string& out, const ContentKey& key, std::string_view index, std::size_t framesSize) {
     out.append(kMagic);
     PutFixed(out, kFormatVersion);
     PutFixed(out, std::uint32_t{0});
@@ -58,15 +68,16 @@ void PutHeader(std::string& out, const ContentKey& key, std::string_view payload
     out.append(kProducerSize - Producer().size(), '\0');
     out.append(reinterpret_cast<const char*>(key.hash.data()), key.hash.size());
     PutFixed(out, key.size);
-    PutFixed(out, std::uint64_t{payload.size()});
-    PutFixed(out, Checksum(payload));
-    PutFixed(out, std::uint64_t{compressedSize});
+    PutFixed(out, std::uint64_t{index.size()});
+    PutFixed(out, Checksum(index));
+    PutFixed(out, std::uint64_t{framesSize});
     PutFixed(out, Checksum(out));
 }
 
 struct Header {
-    std::uint64_t payloadSize = 0;
-    std::uint64_t payloadChecksum = 0;
+    std::uint64_t indexSize = 0;
+    std::uint64_t indexChecksum = 0;
+    std::uint64_t framesSize = 0;
 };
 
 // The header's promises, when it is this format's, for this key, intact.
@@ -84,9 +95,9 @@ std::optional<Header> ReadHeader(std::string_view bytes, const ContentKey& key) 
     const std::string_view hash = reader.Take(key.hash.size());
     const auto fileSize = reader.Fixed<std::uint64_t>();
     Header header;
-    header.payloadSize = reader.Fixed<std::uint64_t>();
-    header.payloadChecksum = reader.Fixed<std::uint64_t>();
-    const auto compressedSize = reader.Fixed<std::uint64_t>();
+    header.indexSize = reader.Fixed<std::uint64_t>();
+    header.indexChecksum = reader.Fixed<std::uint64_t>();
+    header.framesSize = reader.Fixed<std::uint64_t>();
 
     std::string ourProducer(Producer());
     ourProducer.resize(kProducerSize, '\0');
@@ -96,8 +107,9 @@ std::optional<Header> ReadHeader(std::string_view bytes, const ContentKey& key) 
         std::equal(hash.begin(), hash.end(), key.hash.begin(), key.hash.end(),
                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }) &&
         fileSize == key.size;
-    if (!reader.ok() || !ours || !sameKey || header.payloadSize > kMaxPayload ||
-        compressedSize != bytes.size() - kHeaderSize) {
+    const std::uint64_t rest = bytes.size() - kHeaderSize;
+    if (!reader.ok() || !ours || !sameKey || header.indexSize > rest ||
+        header.framesSize != rest - header.indexSize) {
         return std::nullopt;
     }
     return header;
@@ -152,94 +164,176 @@ std::string EntryFileName(const ContentKey& key) {
 }
 
 void EntryWriter::Add(std::int32_t page, const PageText& text) {
-    scratch_.clear();
-    EncodePageText(text, scratch_);
-    AddEncoded(page, scratch_);
+    const std::size_t offset = encodings_.size();
+    EncodePageText(text, encodings_);
+    pages_.push_back({page, offset, encodings_.size() - offset});
 }
 
 void EntryWriter::AddEncoded(std::int32_t page, std::string_view encoded) {
-    PutVarint(records_, static_cast<std::uint32_t>(page));
-    PutVarint(records_, encoded.size());
-    records_.append(encoded);
-    ++pageCount_;
+    pages_.push_back({page, encodings_.size(), encoded.size()});
+    encodings_.append(encoded);
 }
 
 std::string EntryWriter::Finish(const ContentKey& key, std::int32_t documentPages) const {
-    std::string payload;
-    PutVarint(payload, static_cast<std::uint32_t>(documentPages));
-    PutVarint(payload, pageCount_);
-    payload.append(records_);
+    std::vector<Page> pages = pages_;
+    std::sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.page < b.page; });
 
-    std::string compressed(ZSTD_compressBound(payload.size()), '\0');
-    const std::size_t compressedSize = ZSTD_compress(compressed.data(), compressed.size(), payload.data(),
-                                                     payload.size(), kCompressionLevel);
-    if (ZSTD_isError(compressedSize) != 0) {
+    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    if (!context) {
         throw std::bad_alloc();
     }
-    compressed.resize(compressedSize);
+    std::string index;
+    PutVarint(index, static_cast<std::uint32_t>(documentPages));
+    std::string frames;
+    std::string content;
+    std::string compressed;
+    std::size_t frameCount = 0;
+    std::string frameIndex;
+    std::int32_t previous = 0;
+    for (std::size_t first = 0; first < pages.size();) {
+        std::size_t end = first;
+        content.clear();
+        while (end < pages.size() && (end == first || content.size() < kFrameContent)) {
+            content.append(encodings_, pages[end].offset, pages[end].length);
+            ++end;
+        }
+        compressed.resize(ZSTD_compressBound(content.size()));
+        const std::size_t size = ZSTD_compressCCtx(context.get(), compressed.data(), compressed.size(),
+                                                   content.data(), content.size(), kCompressionLevel);
+        if (ZSTD_isError(size) != 0) {
+            throw std::bad_alloc();
+        }
+        frames.append(compressed, 0, size);
+        PutVarint(frameIndex, size);
+        PutFixed(frameIndex, Checksum(content));
+        PutVarint(frameIndex, end - first);
+        for (std::size_t page = first; page < end; ++page) {
+            PutVarint(frameIndex, static_cast<std::uint32_t>(pages[page].page - (page == 0 ? 0 : previous)));
+            PutVarint(frameIndex, pages[page].length);
+            previous = pages[page].page;
+        }
+        ++frameCount;
+        first = end;
+    }
+    PutVarint(index, frameCount);
+    index.append(frameIndex);
+
     std::string entry;
-    entry.reserve(kHeaderSize + compressedSize);
-    PutHeader(entry, key, payload, compressedSize);
-    entry.append(compressed);
+    entry.reserve(kHeaderSize + index.size() + frames.size());
+    PutHeader(entry, key, index, frames.size());
+    entry.append(index);
+    entry.append(frames);
     return entry;
 }
 
-std::optional<CachedPages> CachedPages::Read(std::string_view bytes, const ContentKey& key,
+// A frame's place in the file, and its content once decompressed.
+class CachedPages::Frame {
+public:
+    Frame(std::size_t offset, std::size_t size, std::uint64_t checksum, std::size_t contentSize)
+        : offset_(offset), size_(size), checksum_(checksum), contentSize_(contentSize) {}
+
+    // The content, decompressed and checked the first time; empty when the
+    // frame is damaged.
+    std::string_view Content(std::string_view file) {
+        const std::lock_guard lock(mutex_);
+        if (!state_) {
+            state_ = Decompress(file.substr(offset_, size_));
+        }
+        return *state_ ? std::string_view(content_.get(), contentSize_) : std::string_view();
+    }
+
+private:
+    bool Decompress(std::string_view compressed) {
+        if (ZSTD_getFrameContentSize(compressed.data(), compressed.size()) != contentSize_) {
+            return false;
+        }
+        content_ = std::make_unique_for_overwrite<char[]>(contentSize_);
+        const std::size_t size =
+            ZSTD_decompress(content_.get(), contentSize_, compressed.data(), compressed.size());
+        const bool sound = ZSTD_isError(size) == 0 && size == contentSize_ &&
+                           Checksum(std::string_view(content_.get(), contentSize_)) == checksum_;
+        if (!sound) {
+            content_.reset();
+        }
+        return sound;
+    }
+
+    const std::size_t offset_;
+    const std::size_t size_;
+    const std::uint64_t checksum_;
+    const std::size_t contentSize_;
+    std::mutex mutex_;
+    // Unset until first asked for, then whether the frame is sound.
+    std::optional<bool> state_;
+    std::unique_ptr<char[]> content_;
+};
+
+CachedPages::CachedPages() = default;
+CachedPages::~CachedPages() = default;
+CachedPages::CachedPages(CachedPages&&) noexcept = default;
+CachedPages& CachedPages::operator=(CachedPages&&) noexcept = default;
+
+std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey& key,
                                              std::int32_t documentPages) {
-    std::optional<CachedPages> pages = Read(bytes, key);
+    std::optional<CachedPages> pages = Read(std::move(bytes), key);
     if (!pages || pages->documentPages_ != documentPages) {
         return std::nullopt;
     }
     return pages;
 }
 
-std::optional<CachedPages> CachedPages::Read(std::string_view bytes, const ContentKey& key) {
+std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey& key) {
     const std::optional<Header> header = ReadHeader(bytes, key);
     if (!header) {
         return std::nullopt;
     }
-    const std::string_view compressed = bytes.substr(kHeaderSize);
-    if (ZSTD_getFrameContentSize(compressed.data(), compressed.size()) != header->payloadSize) {
-        return std::nullopt;
-    }
-    CachedPages pages;
-    const auto payloadSize = static_cast<std::size_t>(header->payloadSize);
-    pages.payload_ = std::make_unique_for_overwrite<char[]>(payloadSize);
-    const std::size_t decompressed =
-        ZSTD_decompress(pages.payload_.get(), payloadSize, compressed.data(), compressed.size());
-    if (ZSTD_isError(decompressed) != 0 || decompressed != payloadSize) {
-        return std::nullopt;
-    }
-    const std::string_view payload(pages.payload_.get(), payloadSize);
-    if (Checksum(payload) != header->payloadChecksum) {
+    const std::string_view index = std::string_view(bytes).substr(kHeaderSize, header->indexSize);
+    if (Checksum(index) != header->indexChecksum) {
         return std::nullopt;
     }
 
-    ByteReader reader(payload);
+    CachedPages pages;
+    ByteReader reader(index);
     const std::uint64_t documentPages = reader.Varint(std::numeric_limits<std::int32_t>::max());
+    // Every frame takes at least eleven bytes of the index.
+    const auto frameCount = static_cast<std::size_t>(reader.Varint(reader.remaining() / 11));
+    pages.frames_.reserve(frameCount);
+    std::size_t frameOffset = kHeaderSize + header->indexSize;
+    std::int64_t page = -1;
+    for (std::size_t frame = 0; frame < frameCount && reader.ok(); ++frame) {
+        const std::uint64_t compressedSize = reader.Varint(header->framesSize);
+        const auto checksum = reader.Fixed<std::uint64_t>();
+        // Every page takes at least two bytes of the index.
+        const auto pageCount = static_cast<std::size_t>(reader.Varint(reader.remaining() / 2));
+        std::uint64_t contentSize = 0;
+        for (std::size_t held = 0; held < pageCount && reader.ok(); ++held) {
+            const std::uint64_t step = reader.Varint(documentPages);
+            page = page < 0 ? static_cast<std::int64_t>(step) : page + static_cast<std::int64_t>(step);
+            const std::uint64_t length = reader.Varint(kMaxSection);
+            // Pages strictly increase, lie in the document and are never empty.
+            if ((step == 0 && !pages.pages_.empty()) || page >= static_cast<std::int64_t>(documentPages) ||
+                length == 0) {
+                reader.Fail();
+                break;
+            }
+            pages.pages_.push_back({static_cast<std::int32_t>(page), static_cast<std::uint32_t>(frame),
+                                    static_cast<std::size_t>(contentSize), static_cast<std::size_t>(length)});
+            contentSize += length;
+        }
+        if (pageCount == 0 || contentSize > kMaxSection || compressedSize > bytes.size() - frameOffset) {
+            reader.Fail();
+            break;
+        }
+        pages.frames_.push_back(std::make_unique<Frame>(frameOffset, static_cast<std::size_t>(compressedSize),
+                                                        checksum, static_cast<std::size_t>(contentSize)));
+        frameOffset += static_cast<std::size_t>(compressedSize);
+    }
+    if (!reader.ok() || !reader.AtEnd() || documentPages <= 0 || frameOffset != bytes.size()) {
+        return std::nullopt;
+    }
     pages.documentPages_ = static_cast<std::int32_t>(documentPages);
-    // Every record takes at least three bytes.
-    const auto count = static_cast<std::size_t>(reader.Varint(reader.remaining() / 3));
-    pages.pages_.reserve(count);
-    for (std::size_t index = 0; index < count && reader.ok(); ++index) {
-        const auto page =
-            static_cast<std::int32_t>(reader.Varint(static_cast<std::uint64_t>(documentPages) - 1));
-        const std::string_view encoded = reader.Bytes();
-        const auto offset = static_cast<std::size_t>(encoded.data() - payload.data());
-        pages.pages_.push_back({page, offset, encoded.size()});
-    }
-    if (!reader.ok() || !reader.AtEnd() || documentPages <= 0) {
-        return std::nullopt;
-    }
-    std::sort(pages.pages_.begin(), pages.pages_.end(),
-              [](const Record& a, const Record& b) { return a.page < b.page; });
-    const bool repeated =
-        std::adjacent_find(pages.pages_.begin(), pages.pages_.end(), [](const Record& a, const Record& b) {
-            return a.page == b.page;
-        }) != pages.pages_.end();
-    if (repeated) {
-        return std::nullopt;
-    }
+    pages.refused_ = std::make_unique<std::atomic<bool>[]>(pages.pages_.size());
+    pages.file_ = std::move(bytes);
     return pages;
 }
 
@@ -247,33 +341,61 @@ const CachedPages::Record* CachedPages::Find(std::int32_t page) const {
     const auto position =
         std::lower_bound(pages_.begin(), pages_.end(), page,
                          [](const Record& record, std::int32_t wanted) { return record.page < wanted; });
-    return position != pages_.end() && position->page == page ? &*position : nullptr;
+    if (position == pages_.end() || position->page != page ||
+        refused_[static_cast<std::size_t>(position - pages_.begin())].load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    return &*position;
+}
+
+void CachedPages::Refuse(const Record& record) const {
+    refused_[static_cast<std::size_t>(&record - pages_.data())].store(true, std::memory_order_release);
+}
+
+std::string_view CachedPages::Content(const Record& record) const {
+    const std::string_view content = frames_[record.frame]->Content(file_);
+    if (content.empty()) {
+        // Records lie in page order, and so in frame order.
+        const auto [first, last] =
+            std::equal_range(pages_.begin(), pages_.end(), record,
+                             [](const Record& a, const Record& b) { return a.frame < b.frame; });
+        for (auto damaged = first; damaged != last; ++damaged) {
+            Refuse(*damaged);
+        }
+    }
+    return content;
 }
 
 std::string_view CachedPages::Encoded(std::int32_t page) const {
     const Record* record = Find(page);
-    return record != nullptr ? std::string_view(payload_.get() + record->offset, record->length)
-                             : std::string_view();
+    if (record == nullptr) {
+        return {};
+    }
+    const std::string_view content = Content(*record);
+    return content.empty() ? content : content.substr(record->offset, record->length);
 }
 
 std::vector<std::int32_t> CachedPages::Pages() const {
     std::vector<std::int32_t> pages;
     pages.reserve(pages_.size());
     for (const Record& record : pages_) {
-        pages.push_back(record.page);
+        if (Holds(record.page)) {
+            pages.push_back(record.page);
+        }
     }
     return pages;
 }
 
-bool CachedPages::Fill(std::int32_t page, PageText& text) {
+bool CachedPages::Fill(std::int32_t page, PageText& text) const {
     const Record* record = Find(page);
     if (record == nullptr) {
         return false;
     }
-    if (DecodePageText(std::string_view(payload_.get() + record->offset, record->length), text)) {
+    const std::string_view content = Content(*record);
+    if (!content.empty() && DecodePageText(content.substr(record->offset, record->length), text)) {
         return true;
     }
-    pages_.erase(pages_.begin() + (record - pages_.data()));
+    Refuse(*record);
     return false;
 }
 

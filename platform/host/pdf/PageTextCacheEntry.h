@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,64 +34,88 @@ std::string EntryFileName(const ContentKey& key);
 // Pages given to the entry, encoded as they come.
 class EntryWriter {
 public:
+    // Each page once.
     void Add(std::int32_t page, const PageText& text);
     // A page as an entry read earlier holds it.
     void AddEncoded(std::int32_t page, std::string_view encoded);
-    std::size_t pageCount() const { return pageCount_; }
+    std::size_t pageCount() const { return pages_.size(); }
 
     // The entry file's bytes, for a document of documentPages pages.
     std::string Finish(const ContentKey& key, std::int32_t documentPages) const;
 
 private:
-    std::string records_;
-    std::size_t pageCount_ = 0;
-    std::string scratch_;
+    struct Page {
+        std::int32_t page;
+        std::size_t offset;
+        std::size_t length;
+    };
+
+    std::string encodings_;
+    std::vector<Page> pages_;
 };
 
 // The pages of an entry read back. Nothing in the file is trusted: an entry
-// that is not whole and sound for the document is refused as a whole, and a
-// page whose bytes do not decode is refused when it is asked for.
+// whose header or index is not whole and sound for the document is refused
+// as a whole; the pages are kept in compressed frames of a few pages each,
+// each frame is checked when one of its pages is first asked for, and a page
+// whose frame or bytes are damaged is refused then. Pages may be filled from
+// several threads at once.
 class CachedPages {
 public:
     // Holds no page.
-    CachedPages() = default;
+    CachedPages();
+    ~CachedPages();
+    CachedPages(CachedPages&&) noexcept;
+    CachedPages& operator=(CachedPages&&) noexcept;
 
     // Nothing when bytes are not an entry of this format and producer, for
-    // this key and a document of documentPages pages, intact.
-    static std::optional<CachedPages> Read(std::string_view bytes, const ContentKey& key,
+    // this key and a document of documentPages pages, with a sound index.
+    static std::optional<CachedPages> Read(std::string bytes, const ContentKey& key,
                                            std::int32_t documentPages);
     // The same for a document of as many pages as the entry says.
-    static std::optional<CachedPages> Read(std::string_view bytes, const ContentKey& key);
+    static std::optional<CachedPages> Read(std::string bytes, const ContentKey& key);
 
     // The page count of the document the entry was written for; 0 for one
     // holding no page.
     std::int32_t documentPages() const { return documentPages_; }
 
     bool empty() const { return pages_.empty(); }
-    std::size_t size() const { return pages_.size(); }
+    // Whether the entry holds the page, not known to be damaged.
     bool Holds(std::int32_t page) const { return Find(page) != nullptr; }
-    // The page's encoding as the entry holds it; empty when it holds none.
+    // The page's encoding as the entry holds it; empty when it holds none
+    // or its frame is damaged.
     std::string_view Encoded(std::int32_t page) const;
-    // The pages held, in increasing order.
+    // The pages held, not known to be damaged, in increasing order.
     std::vector<std::int32_t> Pages() const;
     // Replaces what text held with the page's text. False when the entry
     // does not hold the page or its bytes do not decode; such a page is no
     // longer held.
-    bool Fill(std::int32_t page, PageText& text);
+    bool Fill(std::int32_t page, PageText& text) const;
 
 private:
     struct Record {
         std::int32_t page;
+        std::uint32_t frame;
+        // Where the page's encoding lies in its frame's content.
         std::size_t offset;
         std::size_t length;
     };
+    class Frame;
 
     const Record* Find(std::int32_t page) const;
+    void Refuse(const Record& record) const;
+    // The record's frame's content, decompressed and checked on first use;
+    // empty when the frame is damaged, whose pages are then all refused.
+    std::string_view Content(const Record& record) const;
 
-    std::unique_ptr<char[]> payload_;
+    std::string file_;
     std::int32_t documentPages_ = 0;
     // Sorted by page.
     std::vector<Record> pages_;
+    std::vector<std::unique_ptr<Frame>> frames_;
+    // For each record, whether its page was found damaged. Set from
+    // whichever thread found it, read from any.
+    std::unique_ptr<std::atomic<bool>[]> refused_;
 };
 
 }  // namespace host

@@ -37,17 +37,26 @@ PageTextSource::PageTextSource(MupdfPtr<pdf_document> document, std::string path
 PageTextSource::~PageTextSource() = default;
 
 PageText PageTextSource::Take(std::int32_t pageIndex) {
-    if (!cache_) {
-        return Read(pageIndex);
+    PageText text = Read(pageIndex);
+    if (cache_ && !cache_->Holds(pageIndex)) {
+        cache_->Remember(pageIndex, text);
     }
-    PageText text = pool_.Take();
-    if (cache_->Fill(pageIndex, text)) {
-        return text;
-    }
-    pool_.Give(std::move(text));
-    text = Read(pageIndex);
-    cache_->Remember(pageIndex, text);
     return text;
+}
+
+void PageTextSource::ReadHere(std::int32_t pageIndex, PageText& text) {
+    if (!cache_ || !cache_->Fill(pageIndex, text)) {
+        reader_.Read(pageIndex, &cookie_, text);
+    }
+}
+
+PageTextResult PageTextSource::ReadHereCaptured(std::int32_t pageIndex, PageText&& text) noexcept {
+    try {
+        ReadHere(pageIndex, text);
+        return std::move(text);
+    } catch (...) {
+        return std::current_exception();
+    }
 }
 
 PageText PageTextSource::Read(std::int32_t pageIndex) {
@@ -57,7 +66,7 @@ PageText PageTextSource::Read(std::int32_t pageIndex) {
     }
     if (!ahead_) {
         PageText text = pool_.Take();
-        reader_.Read(pageIndex, &cookie_, text);
+        ReadHere(pageIndex, text);
         return text;
     }
     ReadAheadSchedule& schedule = ahead_->schedule();
@@ -67,7 +76,7 @@ PageText PageTextSource::Read(std::int32_t pageIndex) {
             return Unpack(std::move(*step.text));
         }
         schedule.Publish(ReadAheadSchedule::Reader::Caller, step.page,
-                         ReadCaptured(reader_, step.page, &cookie_, pool_.Take()));
+                         ReadHereCaptured(step.page, pool_.Take()));
     }
 }
 
@@ -83,14 +92,11 @@ void PageTextSource::SaveCache() noexcept {
 }
 
 void PageTextSource::StartReadingAhead() {
-    // A document the cache holds some pages of is missing few: pages that
-    // failed, or those after a run cut short. The worker would read the
-    // pages around them, which the cache holds already.
-    if (!TextExtractionState().readAhead || pageCount_ < 2 || (cache_ && cache_->HoldsAny())) {
+    if (!TextExtractionState().readAhead || pageCount_ < 2) {
         return;
     }
     try {
-        ahead_ = std::make_unique<ReadAhead>(path_, pageCount_, kReadAheadWindow, pool_);
+        ahead_ = std::make_unique<ReadAhead>(path_, pageCount_, kReadAheadWindow, pool_, cache_.get());
     } catch (const std::exception&) {
         // No thread or no memory to be had: the calling thread reads alone.
     }

@@ -11,6 +11,7 @@
 #include "platform/host/pdf/PageTextCache.h"
 #include "platform/host/pdf/PageTextPool.h"
 #include "platform/host/pdf/PageTextReader.h"
+#include "platform/host/pdf/ReadAheadSchedule.h"
 
 namespace host {
 
@@ -31,7 +32,8 @@ TextExtractionSettings& TextExtractionState();
 // document; the text and the errors are the same either way. Anything that
 // keeps the worker from starting leaves the calling thread reading alone.
 // With a page-text cache, the pages it holds are handed out from it without
-// reading, and the pages read are kept for it until the document closes.
+// reading (the worker, then, takes them from the cache ahead of the calling
+// thread), and the pages read are kept for it until the document closes.
 class PageTextSource {
 public:
     // document is the calling thread's copy; cache may be null.
@@ -56,6 +58,9 @@ public:
 
 private:
     PageText Read(std::int32_t pageIndex);
+    // The page from the cache when it holds it sound, else from the document.
+    void ReadHere(std::int32_t pageIndex, PageText& text);
+    PageTextResult ReadHereCaptured(std::int32_t pageIndex, PageText&& text) noexcept;
     void StartReadingAhead();
 
     PageTextReader reader_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/pdf/DocumentTextCache.h"
 #include "platform/host/pdf/PageTextPool.h"
 #include "platform/host/pdf/PageTextReader.h"
 #include "platform/host/pdf/ReadAheadSchedule.h"
@@ -18,12 +19,17 @@ PageTextResult ReadCaptured(PageTextReader& reader, std::int32_t pageIndex, fz_c
 // The worker reads pages as the schedule gives them out, on a copy of the
 // document of its own, opened on its own thread: MuPDF documents are not
 // thread-safe, and nothing MuPDF made on one thread goes to the other.
+// When the page-text cache holds pages of the document, the worker takes
+// those from the cache instead and opens no copy: the calling thread reads
+// the others.
 class ReadAhead {
 public:
     // Starts the worker, which reads into buffers from pool; throws
     // std::system_error when no thread can be started. When the worker
-    // cannot open its copy it reads nothing.
-    ReadAhead(std::string path, std::int32_t pageCount, std::int32_t window, PageTextPool& pool);
+    // cannot open its copy it reads nothing. cache may be null; it outlives
+    // the worker.
+    ReadAhead(std::string path, std::int32_t pageCount, std::int32_t window, PageTextPool& pool,
+              const DocumentTextCache* cache = nullptr);
     // Stops the worker, cutting short the page it is on, and joins it.
     ~ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;
@@ -33,7 +39,11 @@ public:
 
 private:
     static void Run(std::stop_token stop, const std::string& path, ReadAheadSchedule& schedule,
-                    PageTextPool& pool) noexcept;
+                    PageTextPool& pool, const DocumentTextCache* cache) noexcept;
+    static void ReadFromDocument(std::stop_token stop, const std::string& path, ReadAheadSchedule& schedule,
+                                 PageTextPool& pool);
+    static void TakeFromCache(std::stop_token stop, const DocumentTextCache& cache,
+                              ReadAheadSchedule& schedule, PageTextPool& pool);
 
     ReadAheadSchedule schedule_;
     // Last, so that it is joined before the schedule goes.

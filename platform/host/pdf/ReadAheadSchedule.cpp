@@ -30,11 +30,12 @@ ReadAheadSchedule::CallerStep ReadAheadSchedule::CallerNext(std::int32_t wanted)
     }
 }
 
-std::optional<std::int32_t> ReadAheadSchedule::WorkerClaim(std::stop_token stop) {
+std::optional<std::int32_t> ReadAheadSchedule::WorkerClaim(std::stop_token stop,
+                                                           const std::function<bool(std::int32_t)>& canRead) {
     std::unique_lock lock(mutex_);
     std::optional<std::int32_t> page;
-    changed_.wait(lock, stop, [this, &page] {
-        page = FirstFree();
+    changed_.wait(lock, stop, [this, &page, &canRead] {
+        page = FirstFree(canRead);
         return page.has_value() || start_ + window_ >= pageCount_;
     });
     if (stop.stop_requested()) {
@@ -62,6 +63,15 @@ void ReadAheadSchedule::Publish(Reader reader, std::int32_t page, PageTextResult
     changed_.notify_all();
 }
 
+void ReadAheadSchedule::GiveBack(std::int32_t page) {
+    std::unique_lock lock(mutex_);
+    if (workerPage_ == page) {
+        workerPage_ = -1;
+    }
+    lock.unlock();
+    changed_.notify_all();
+}
+
 void ReadAheadSchedule::MoveWindow(std::int64_t start) {
     if (start == start_) {
         return;
@@ -75,11 +85,13 @@ bool ReadAheadSchedule::InWindow(std::int64_t page) const {
     return page >= start_ && page < start_ + window_;
 }
 
-std::optional<std::int32_t> ReadAheadSchedule::FirstFree() const {
+std::optional<std::int32_t> ReadAheadSchedule::FirstFree(
+    const std::function<bool(std::int32_t)>& canRead) const {
     const std::int64_t end = std::min<std::int64_t>(start_ + window_, pageCount_);
     for (std::int64_t page = std::max<std::int64_t>(start_, 0); page < end; ++page) {
         const auto candidate = static_cast<std::int32_t>(page);
-        if (candidate != callerPage_ && candidate != workerPage_ && !ready_.contains(candidate)) {
+        if (candidate != callerPage_ && candidate != workerPage_ && !ready_.contains(candidate) &&
+            (!canRead || canRead(candidate))) {
             return candidate;
         }
     }

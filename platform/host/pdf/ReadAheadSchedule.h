@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,19 +42,24 @@ public:
     // Waits only while the worker is on the wanted page and no other page of
     // the window is free. Taking the wanted page moves the window past it.
     CallerStep CallerNext(std::int32_t wanted);
-    // The next page for the worker, once one is free. None once stop is
-    // requested, or once the window reaches the last page with nothing left
-    // in it to read: the worker has done its part of the document, and can
-    // go while the calling thread finishes.
-    std::optional<std::int32_t> WorkerClaim(std::stop_token stop);
+    // The next page for the worker, once one is free, among the pages it
+    // can read when canRead is given. None once stop is requested, or once
+    // the window reaches the last page with nothing left in it to read: the
+    // worker has done its part of the document, and can go while the
+    // calling thread finishes.
+    std::optional<std::int32_t> WorkerClaim(std::stop_token stop,
+                                            const std::function<bool(std::int32_t)>& canRead = {});
     // Hands in what reading a claimed page gave. Text for a page the window
     // has moved away from is dropped.
     void Publish(Reader reader, std::int32_t page, PageTextResult result);
+    // Hands a page the worker claimed back unread: the calling thread reads
+    // it. The worker must not claim it again.
+    void GiveBack(std::int32_t page);
 
 private:
     void MoveWindow(std::int64_t start);
     bool InWindow(std::int64_t page) const;
-    std::optional<std::int32_t> FirstFree() const;
+    std::optional<std::int32_t> FirstFree(const std::function<bool(std::int32_t)>& canRead = {}) const;
 
     const std::int32_t pageCount_;
     const std::int32_t window_;

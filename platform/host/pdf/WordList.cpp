@@ -21,6 +21,10 @@ UserPoint Apply(const Transform& m, float x, float y) {
 }  // namespace
 
 bool IsWhiteSpace(char32_t c) {
+    // Most characters of most pages are printable ASCII.
+    if (c > 0x20 && c < 0x85) {
+        return false;
+    }
     switch (c) {
         case 0x0009:
         case 0x000A:
@@ -198,16 +202,21 @@ void WordListBuilder::CloseWord(std::uint16_t attributes) {
 }
 
 std::uint32_t WordListBuilder::InternStyle(const sdk::FontRecord* font, float size) {
-    const WordList::StyleKey key{font, std::isfinite(size) ? size : 0.0f};
-    if (key == lastStyleKey_) {
+    // Runs of characters share a style: the same font and size give the
+    // same style without a look-up (a size that is not a number never
+    // compares equal, and is looked up).
+    if (hasLastStyle_ && font == lastFont_ && size == lastSize_) {
         return lastStyle_;
     }
+    const WordList::StyleKey key{font, std::isfinite(size) ? size : 0.0f};
     const auto [position, inserted] =
         list_.styleIndex_.try_emplace(key, static_cast<std::uint32_t>(list_.styles_.size()));
     if (inserted) {
         list_.styles_.push_back({font, size});
     }
-    lastStyleKey_ = key;
+    hasLastStyle_ = true;
+    lastFont_ = font;
+    lastSize_ = size;
     lastStyle_ = position->second;
     return lastStyle_;
 }

@@ -148,7 +148,9 @@ private:
     bool wordOpen_ = false;
     std::size_t lineFirstWord_ = 0;
     // Neighbouring characters mostly share a style: remember the last one.
-    std::optional<WordList::StyleKey> lastStyleKey_;
+    bool hasLastStyle_ = false;
+    const sdk::FontRecord* lastFont_ = nullptr;
+    float lastSize_ = 0;
     std::uint32_t lastStyle_ = 0;
 };
 
