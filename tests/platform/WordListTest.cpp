@@ -2,9 +2,11 @@
 // characters the standard fonts cannot show.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host/pdf/BuiltWordLists.h"
 #include "platform/host/pdf/FontRegistry.h"
 #include "platform/host/pdf/WordList.h"
 
@@ -199,6 +201,26 @@ TEST_F(WordListTest, QuadsAreMappedToUserSpace) {
     EXPECT_DOUBLE_EQ(quad->bl.y, 697);
     EXPECT_DOUBLE_EQ(quad->tr.x, 80);
     EXPECT_DOUBLE_EQ(quad->br.x, 80);
+}
+
+// The shelf of lists built ahead never hands a page another page's words.
+TEST(BuiltWordListsTest, APageGetsItsOwnListOrNone) {
+    BuiltWordLists shelf(3);
+    std::vector<const WordList*> built;
+    for (const std::int32_t page : {3, 4, 5, 6}) {
+        std::unique_ptr<WordList> list = shelf.Spare();
+        built.push_back(list.get());
+        shelf.Put(page, std::move(list));
+    }
+    EXPECT_EQ(shelf.Take(3), nullptr) << "over capacity, the lowest page made way";
+    const std::unique_ptr<WordList> five = shelf.Take(5);
+    EXPECT_EQ(five.get(), built[2]);
+    EXPECT_EQ(shelf.Take(4), nullptr) << "an earlier page, passed over, is a spare now";
+    EXPECT_EQ(shelf.Take(5), nullptr) << "taken once";
+    EXPECT_EQ(shelf.Take(6).get(), built[3]);
+    // The spares are the lists passed over, reused rather than made anew.
+    const std::unique_ptr<WordList> spare = shelf.Spare();
+    EXPECT_TRUE(spare.get() == built[0] || spare.get() == built[1]);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The fonts a word finder has met, behind the font handles it gives out.
+// The fonts the word finders of a document have met, behind the font
+// handles they give out.
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/host/pdf/PageText.h"
@@ -22,10 +24,11 @@ public:
     FontRegistry& operator=(const FontRegistry&) = delete;
 
     // One record per font of the document, whichever thread read the page,
-    // named by the identity's name.
+    // named by the identity's name. Safe to call from several threads.
     const sdk::FontRecord* Find(const FontIdentity& identity);
 
 private:
+    std::mutex mutex_;
     // Records keep their addresses: they are the font handles.
     std::map<FontIdentity, sdk::FontRecord> records_;
 };

@@ -32,6 +32,7 @@ PageTextSource::PageTextSource(MupdfPtr<pdf_document> document, std::string path
       path_(std::move(path)),
       pageCount_(pageCount),
       pool_(kSpareTexts),
+      builtWords_(kSpareTexts),
       cache_(std::move(cache)) {}
 
 PageTextSource::~PageTextSource() = default;
@@ -96,7 +97,8 @@ void PageTextSource::StartReadingAhead() {
         return;
     }
     try {
-        ahead_ = std::make_unique<ReadAhead>(path_, pageCount_, kReadAheadWindow, pool_, cache_.get());
+        ahead_ = std::make_unique<ReadAhead>(path_, pageCount_, kReadAheadWindow,
+                                             ReadAhead::Shared{pool_, cache_.get(), fonts_, builtWords_});
     } catch (const std::exception&) {
         // No thread or no memory to be had: the calling thread reads alone.
     }

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/pdf/BuiltWordLists.h"
 #include "platform/host/pdf/DocumentTextCache.h"
+#include "platform/host/pdf/FontRegistry.h"
 #include "platform/host/pdf/MupdfContext.h"
 #include "platform/host/pdf/PageText.h"
 #include "platform/host/pdf/PageTextCache.h"
@@ -49,6 +51,16 @@ public:
     PageText Take(std::int32_t pageIndex);
     // Hands back a text taken, whose buffers a later page reuses.
     void Recycle(PageText&& text) { pool_.Give(std::move(text)); }
+
+    // The fonts of the document's pages, shared by its word finders.
+    FontRegistry& fonts() { return fonts_; }
+    // The words of a page just taken, when the worker built them with the
+    // text; null when it did not.
+    std::unique_ptr<WordList> TakeBuiltWords(std::int32_t pageIndex) { return builtWords_.Take(pageIndex); }
+    // A word list to build into, and one handed back when no longer needed,
+    // whose buffers a later page reuses.
+    std::unique_ptr<WordList> SpareWordList() { return builtWords_.Spare(); }
+    void RecycleWordList(std::unique_ptr<WordList> list) { builtWords_.GiveBack(std::move(list)); }
     // Stops the worker and waits for it; later pages are read on the
     // calling thread.
     void StopReadingAhead();
@@ -70,6 +82,8 @@ private:
     std::int32_t pageCount_;
     bool started_ = false;
     PageTextPool pool_;
+    FontRegistry fonts_;
+    BuiltWordLists builtWords_;
     std::unique_ptr<DocumentTextCache> cache_;
     // Last, so that the worker is joined first.
     std::unique_ptr<ReadAhead> ahead_;

@@ -17,18 +17,16 @@ PageTextResult ReadCaptured(PageTextReader& reader, std::int32_t pageIndex, fz_c
     }
 }
 
-ReadAhead::ReadAhead(std::string path, std::int32_t pageCount, std::int32_t window, PageTextPool& pool,
-                     const DocumentTextCache* cache)
-    : schedule_(pageCount, window),
-      worker_(Run, std::move(path), std::ref(schedule_), std::ref(pool), cache) {}
+ReadAhead::ReadAhead(std::string path, std::int32_t pageCount, std::int32_t window, Shared shared)
+    : schedule_(pageCount, window), worker_(Run, std::move(path), std::ref(schedule_), shared) {}
 
 void ReadAhead::Run(std::stop_token stop, const std::string& path, ReadAheadSchedule& schedule,
-                    PageTextPool& pool, const DocumentTextCache* cache) noexcept {
+                    Shared shared) noexcept {
     try {
-        if (cache != nullptr && cache->HoldsAny()) {
-            TakeFromCache(stop, *cache, schedule, pool);
+        if (shared.cache != nullptr && shared.cache->HoldsAny()) {
+            TakeFromCache(stop, schedule, shared);
         } else {
-            ReadFromDocument(stop, path, schedule, pool);
+            ReadFromDocument(stop, path, schedule, shared);
         }
     } catch (...) {
         // Whatever ends the worker early, a copy of the document it cannot
@@ -38,7 +36,7 @@ void ReadAhead::Run(std::stop_token stop, const std::string& path, ReadAheadSche
 }
 
 void ReadAhead::ReadFromDocument(std::stop_token stop, const std::string& path, ReadAheadSchedule& schedule,
-                                 PageTextPool& pool) {
+                                 Shared shared) {
     const ThreadContext context;
     PageTextReader reader(OpenPdf(path));
     fz_cookie cookie{};
@@ -47,21 +45,22 @@ void ReadAhead::ReadFromDocument(std::stop_token stop, const std::string& path, 
     for (;;) {
         // Taken first: between claiming a page and handing it in nothing
         // may throw, or the calling thread would wait for it for ever.
-        PageText text = pool.Take();
+        PageText text = shared.pool.Take();
         const std::optional<std::int32_t> page = schedule.WorkerClaim(stop);
         if (!page) {
             break;
         }
-        schedule.Publish(ReadAheadSchedule::Reader::Worker, *page,
-                         ReadCaptured(reader, *page, &cookie, std::move(text)));
+        PageTextResult result = ReadCaptured(reader, *page, &cookie, std::move(text));
+        BuildWordsAhead(*page, result, shared);
+        schedule.Publish(ReadAheadSchedule::Reader::Worker, *page, std::move(result));
     }
 }
 
-void ReadAhead::TakeFromCache(std::stop_token stop, const DocumentTextCache& cache,
-                              ReadAheadSchedule& schedule, PageTextPool& pool) {
+void ReadAhead::TakeFromCache(std::stop_token stop, ReadAheadSchedule& schedule, Shared shared) {
+    const DocumentTextCache& cache = *shared.cache;
     const auto held = [&cache](std::int32_t page) { return cache.Holds(page); };
     for (;;) {
-        PageText text = pool.Take();
+        PageText text = shared.pool.Take();
         const std::optional<std::int32_t> page = schedule.WorkerClaim(stop, held);
         if (!page) {
             break;
@@ -73,13 +72,29 @@ void ReadAhead::TakeFromCache(std::stop_token stop, const DocumentTextCache& cac
             schedule.GiveBack(*page);
             throw;
         }
-        if (filled) {
-            schedule.Publish(ReadAheadSchedule::Reader::Worker, *page, std::move(text));
-        } else {
+        if (!filled) {
             // Damaged: no longer held, so never claimed again.
-            pool.Give(std::move(text));
+            shared.pool.Give(std::move(text));
             schedule.GiveBack(*page);
+            continue;
         }
+        PageTextResult result = std::move(text);
+        BuildWordsAhead(*page, result, shared);
+        schedule.Publish(ReadAheadSchedule::Reader::Worker, *page, std::move(result));
+    }
+}
+
+void ReadAhead::BuildWordsAhead(std::int32_t page, const PageTextResult& result, Shared shared) noexcept {
+    const PageText* text = std::get_if<PageText>(&result);
+    if (text == nullptr) {
+        return;
+    }
+    try {
+        std::unique_ptr<WordList> list = shared.words.Spare();
+        BuildWords(*text, shared.fonts, *list);
+        shared.words.Put(page, std::move(list));
+    } catch (...) {
+        // The word finder builds them itself.
     }
 }
 

@@ -7,24 +7,6 @@
 
 namespace host {
 
-void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list) {
-    std::vector<const sdk::FontRecord*> records;
-    records.reserve(text.fonts.size());
-    for (const FontIdentity& identity : text.fonts) {
-        records.push_back(fonts.Find(identity));
-    }
-    WordListBuilder builder(list, text.deviceToUser);
-    std::size_t index = 0;
-    for (const std::uint32_t lineEnd : text.lineEnds) {
-        builder.BeginLine();
-        for (; index < lineEnd; ++index) {
-            const PageChar& ch = text.chars[index];
-            builder.AddChar(ch.c, ch.quad, records[ch.font], ch.size, ch.colour);
-        }
-        builder.EndLine();
-    }
-}
-
 WordFinder::WordFinder(PdfDocument& document, std::int32_t algorithm, std::uint32_t options)
     : text_(document.textSource()), algorithm_(algorithm), options_(options) {}
 
@@ -34,8 +16,11 @@ std::int32_t WordFinder::AcquireWordList(std::int32_t pageIndex) {
     auto position = lists_.find(pageIndex);
     if (position == lists_.end()) {
         PageText text = text_->Take(pageIndex);
-        std::unique_ptr<WordList> list = spare_ ? std::move(spare_) : std::make_unique<WordList>();
-        BuildWords(text, fonts_, *list);
+        std::unique_ptr<WordList> list = text_->TakeBuiltWords(pageIndex);
+        if (!list) {
+            list = text_->SpareWordList();
+            BuildWords(text, text_->fonts(), *list);
+        }
         text_->Recycle(std::move(text));
         position = lists_.emplace(pageIndex, std::move(list)).first;
     }
@@ -51,7 +36,7 @@ void WordFinder::ReleaseWordList(std::int32_t pageIndex) {
     if (current_ == position->second.get()) {
         current_ = nullptr;
     }
-    spare_ = std::move(position->second);
+    text_->RecycleWordList(std::move(position->second));
     lists_.erase(position);
 }
 

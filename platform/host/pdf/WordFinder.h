@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/host/pdf/Documents.h"
-#include "platform/host/pdf/FontRegistry.h"
 #include "platform/host/pdf/PageText.h"
 #include "platform/host/pdf/PageTextSource.h"
 #include "platform/host/pdf/WordList.h"
@@ -37,15 +36,9 @@ private:
     std::shared_ptr<PageTextSource> text_;
     std::int32_t algorithm_;
     std::uint32_t options_;
-    FontRegistry fonts_;
     std::map<std::int32_t, std::unique_ptr<WordList>> lists_;
     const WordList* current_ = nullptr;
-    // A released list, whose buffers the next page reuses.
-    std::unique_ptr<WordList> spare_;
 };
-
-// Fills list with the words of a page's text, its fonts recorded in fonts.
-void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list);
 
 }  // namespace host
 
