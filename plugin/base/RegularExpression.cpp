@@ -62,7 +62,14 @@ bool IsResourceLimit(int rc) {
 // ---------------------------------------------------------------------------------------------
 // CSubjectText
 
-CSubjectText::CSubjectText(std::u16string_view text) : text_(text) {
+CSubjectText::CSubjectText(std::u16string_view text) {
+    Assign(text);
+}
+
+void CSubjectText::Assign(std::u16string_view text) {
+    text_.assign(text);
+    utf8_.clear();
+    unitOfByte_.clear();
     const std::size_t units = text.size();
     // No character takes more than three bytes per UTF-16 unit, so nothing grows while converting.
     utf8_.reserve(3 * units);

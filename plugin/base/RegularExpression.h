@@ -24,6 +24,9 @@ class CSubjectText {
 public:
     CSubjectText() = default;
     explicit CSubjectText(std::u16string_view text);
+    // Makes this the subject for text, reusing the buffers of the text before:
+    // a search converts page after page.
+    void Assign(std::u16string_view text);
 
     const std::u16string& text() const { return text_; }
     std::string_view utf8() const { return utf8_; }

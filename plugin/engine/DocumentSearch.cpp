@@ -138,7 +138,7 @@ bool SearchDocument(const CAcrobatDoc& document, std::vector<CTextSearchRule>& r
                         }
                         problems.PageUnreadable(page, failure.reason);
                     }
-                    subject = CSubjectText(searcher.PageText());
+                    subject.Assign(searcher.PageText());
                     built = true;
                 }
                 const std::vector<CLocationFilter> areas = RuleAreas(rule, searcher, handle, page);

@@ -64,6 +64,22 @@ TEST(SubjectTextTest, PositionsInsideCharactersAndOutsideTheText) {
     EXPECT_EQ(subject.UnitIndex(99), 4);
 }
 
+TEST(SubjectTextTest, AssigningATextForgetsTheOneBefore) {
+    // A longer text of wide characters first, as pages come: nothing of it
+    // may show through the shorter one after.
+    CSubjectText subject(u"\u00E9\U0001F600\u00E9\U0001F600 and more");
+    subject.Assign(u"ab\u00E9");
+    const CSubjectText fresh(u"ab\u00E9");
+    EXPECT_EQ(subject.text(), fresh.text());
+    EXPECT_EQ(subject.utf8(), fresh.utf8());
+    for (int unit = 0; unit <= 4; ++unit) {
+        EXPECT_EQ(subject.ByteOffset(unit), fresh.ByteOffset(unit)) << unit;
+    }
+    for (std::size_t byte = 0; byte <= 5; ++byte) {
+        EXPECT_EQ(subject.UnitIndex(byte), fresh.UnitIndex(byte)) << byte;
+    }
+}
+
 TEST(SubjectTextTest, KeepsNulUnits) {
     const CSubjectText subject(std::u16string(u"a\0b", 3));
     EXPECT_EQ(subject.utf8(), std::string_view("a\0b", 3));

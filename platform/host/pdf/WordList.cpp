@@ -90,6 +90,13 @@ std::int32_t WordList::CharSpan(const sdk::WordRecord& word, std::int32_t slot) 
 std::int32_t WordList::Slots(const sdk::WordRecord& word, std::int32_t* spans, std::uint16_t* flags,
                              std::int32_t maximum) const {
     const std::int32_t count = std::min<std::int32_t>(word.slotCount, std::max(maximum, 0));
+    if (word.slotCount == word.charCount) {
+        // One slot for each character: every span is 1, and the characters
+        // need not be looked at.
+        std::fill_n(spans, count, 1);
+        std::fill_n(flags, count, std::uint16_t{0});
+        return word.slotCount;
+    }
     std::fill_n(spans, count, 0);
     std::fill_n(flags, count, std::uint16_t{0});
     for (std::uint32_t index = word.firstChar; index < word.firstChar + word.charCount; ++index) {
