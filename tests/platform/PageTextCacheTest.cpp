@@ -5,6 +5,7 @@
 // same errors, cold, warm or with a damaged entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstring>
@@ -601,10 +602,56 @@ TEST(DocumentTextCacheTest, APartlyReadDocumentKeepsThePagesItRead) {
 
     const CacheOn cache(folder.path() / "cache");
     EXPECT_EQ(TakePages(path, {4, 1}), (std::vector<PageOutcome>{uncached[4], uncached[1]}));
-    EXPECT_EQ(EntryPages(folder.path() / "cache", path, kPages), (std::vector<std::int32_t>{1, 4}));
+    // The read-ahead worker may have read a page or two beyond those asked for.
+    const std::optional<std::vector<std::int32_t>> kept = EntryPages(folder.path() / "cache", path, kPages);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(std::ranges::includes(*kept, std::vector<std::int32_t>{1, 4}));
+    EXPECT_LT(kept->size(), static_cast<std::size_t>(kPages));
     EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
     EXPECT_EQ(EntryPages(folder.path() / "cache", path, kPages), Range(kPages));
     EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
+}
+
+// Pages long enough that the read-ahead worker is mostly in the middle of
+// one when the document closes.
+PdfBuilder HeavyPages(int pageCount) {
+    PdfBuilder builder;
+    for (int page = 0; page < pageCount; ++page) {
+        fixtures::PageBuilder& builderPage = builder.AddPage();
+        for (int line = 0; line < 400; ++line) {
+            builderPage.AddText({.x = 40,
+                                 .y = 760.0 - line * 1.75,
+                                 .font = line % 2 == 0 ? StandardFont::Helvetica : StandardFont::TimesBold,
+                                 .size = 4,
+                                 .text = "page " + std::to_string(page) + " line " + std::to_string(line) +
+                                         " the quick brown fox jumps over the lazy dog"});
+        }
+    }
+    return builder;
+}
+
+TEST(DocumentTextCacheTest, APageCutShortAsTheDocumentClosesIsNeverKept) {
+    constexpr std::int32_t kPages = 10;
+    TempFolder folder;
+    const fs::path path = folder.Write("heavy.pdf", HeavyPages(kPages));
+    const std::vector<PageOutcome> uncached = TakePages(path, Range(kPages));
+    const fs::path cacheFolder = folder.path() / "cache";
+    const CacheOn cache(cacheFolder);
+    const ContentKey key = host::KeyOfFile(path.string());
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        fs::remove_all(cacheFolder);
+        // The first page sets the worker going; closing stops it where it is.
+        TakePages(path, {0});
+        std::optional<host::CachedPages> pages =
+            host::CachedPages::Read(ReadBytes(cacheFolder / host::EntryFileName(key)), key, kPages);
+        ASSERT_TRUE(pages.has_value());
+        for (const std::int32_t page : pages->Pages()) {
+            PageText text;
+            ASSERT_TRUE(pages->Fill(page, text)) << page;
+            EXPECT_EQ(text, std::get<PageText>(uncached[static_cast<std::size_t>(page)])) << page;
+        }
+    }
 }
 
 TEST(DocumentTextCacheTest, APageThatDoesNotDecodeInASoundEntryIsReadAndWrittenAnew) {

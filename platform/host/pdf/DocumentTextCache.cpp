@@ -50,14 +50,20 @@ void DocumentTextCache::SetPageCount(std::int32_t pageCount) {
     }
 }
 
-void DocumentTextCache::Remember(std::int32_t page, const PageText& text) {
-    if (saved_ || cached_.Holds(page) || !freshPages_.insert(page).second) {
-        return;
+void DocumentTextCache::Remember(std::int32_t page, const PageText& text) noexcept {
+    const std::lock_guard lock(freshMutex_);
+    try {
+        if (saved_ || cached_.Holds(page) || !freshPages_.insert(page).second) {
+            return;
+        }
+        fresh_.Add(page, text);
+    } catch (const std::exception&) {
+        // A page not kept is read again by the next run.
     }
-    fresh_.Add(page, text);
 }
 
 void DocumentTextCache::Save() noexcept {
+    const std::lock_guard lock(freshMutex_);
     if (saved_ || fresh_.pageCount() == 0) {
         return;
     }

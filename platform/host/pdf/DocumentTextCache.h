@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -43,9 +44,10 @@ public:
     // when the entry does not hold the page, or holds it damaged.
     bool Fill(std::int32_t page, PageText& text) const { return cached_.Fill(page, text); }
 
-    // Keeps the text of a page read from the document, for the entry.
-    // Only pages read without error belong here.
-    void Remember(std::int32_t page, const PageText& text);
+    // Keeps the text of a page read from the document, for the entry; from
+    // any thread. Only pages read without error belong here. A page that
+    // cannot be kept is left out of the entry.
+    void Remember(std::int32_t page, const PageText& text) noexcept;
     // Writes the entry, with the pages it held and those read since, when
     // pages were read; an entry that was damaged is rebuilt this way. Once
     // only: pages remembered later are not written. Failures leave the
@@ -58,6 +60,8 @@ private:
     std::int32_t pageCount_ = 0;
     ContentKey key_;
     CachedPages cached_;
+    // Guards the pages read since the document opened.
+    std::mutex freshMutex_;
     EntryWriter fresh_;
     std::unordered_set<std::int32_t> freshPages_;
     bool saved_ = false;

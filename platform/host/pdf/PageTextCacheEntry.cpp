@@ -47,9 +47,10 @@ constexpr std::uint64_t kMaxSection = std::uint64_t{1} << 32;
 // a thread decompresses a frame in well under a millisecond, large enough
 // to compress well.
 constexpr std::size_t kFrameContent = std::size_t{256} << 10;
-// Fast to write, which a first run pays for; reading takes the same time at
-// any level, and higher ones save little on this data.
-constexpr int kCompressionLevel = 1;
+// The fastest levels leave literals uncompressed: a first run writes the
+// entry in half the time of level 1 and later runs read it faster, for
+// entries about a tenth larger. Higher levels save little on this data.
+constexpr int kCompressionLevel = -1;
 
 std::string_view Producer() {
     static_assert(sizeof(FZ_VERSION) - 1 <= kProducerSize);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/host/pdf/CacheBytes.h"
 
@@ -296,25 +298,41 @@ void EncodePageText(const PageText& text, std::string& bytes) {
         start = end;
     }
 
+    // The three streams are written through pointers into bytes grown once:
+    // a page has thousands of characters, and this runs for every page a
+    // first run reads.
+    const std::size_t count = chars.size();
+    std::vector<std::uint8_t> flags(count);
     std::size_t codePointBytes = 0;
-    for (const PageChar& ch : chars) {
-        codePointBytes += cache_bytes::VarintSize(ch.c);
+    std::size_t floatCount = 0;
+    DeviceQuad before{};
+    for (std::size_t index = 0; index < count; ++index) {
+        flags[index] = FlagsFor(chars[index].quad, before);
+        before = chars[index].quad;
+        codePointBytes += cache_bytes::VarintSize(chars[index].c);
+        floatCount += kFloatsFor[flags[index]];
     }
     PutVarint(bytes, codePointBytes);
-    DeviceQuad before{};
-    for (const PageChar& ch : chars) {
-        bytes.push_back(static_cast<char>(FlagsFor(ch.quad, before)));
-        before = ch.quad;
+    const std::size_t start = bytes.size();
+    bytes.resize(start + count + codePointBytes);
+    char* out = bytes.data() + start;
+    // No copy for a page without characters, whose flags have no storage.
+    if (count > 0) {
+        std::memcpy(out, flags.data(), count);
+        out += count;
     }
     for (const PageChar& ch : chars) {
-        PutVarint(bytes, ch.c);
+        std::uint32_t value = ch.c;
+        while (value >= 0x80) {
+            *out++ = static_cast<char>((value & 0x7F) | 0x80);
+            value >>= 7;
+        }
+        *out++ = static_cast<char>(value);
     }
     std::vector<float> floats;
-    floats.reserve(chars.size() * 2);
-    before = DeviceQuad{};
-    for (const PageChar& ch : chars) {
-        PutQuad(floats, ch.quad, FlagsFor(ch.quad, before));
-        before = ch.quad;
+    floats.reserve(floatCount);
+    for (std::size_t index = 0; index < count; ++index) {
+        PutQuad(floats, chars[index].quad, flags[index]);
     }
     PutFloatPlanes(bytes, floats);
 }

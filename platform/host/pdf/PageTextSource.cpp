@@ -10,9 +10,10 @@ namespace host {
 namespace {
 
 // The window of pages read at once: the one the calling thread wants next
-// and those after it. Enough to keep both threads busy; each page held
-// ahead costs its text's memory.
-constexpr std::int32_t kReadAheadWindow = 4;
+// and those after it. Enough to keep both threads busy, and to wake the
+// worker for a few pages at a time; each page held ahead costs its text's
+// and its words' memory.
+constexpr std::int32_t kReadAheadWindow = 8;
 // Texts in use at once: the window's, one of each thread's, and the one the
 // word finder builds from.
 constexpr std::size_t kSpareTexts = kReadAheadWindow + 3;

@@ -51,6 +51,15 @@ void ReadAhead::ReadFromDocument(std::stop_token stop, const std::string& path, 
             break;
         }
         PageTextResult result = ReadCaptured(reader, *page, &cookie, std::move(text));
+        if (stop.stop_requested()) {
+            // The page may have been cut short: neither its words nor the
+            // cache may have it, and nobody waits for it any more.
+            break;
+        }
+        if (const PageText* read = std::get_if<PageText>(&result);
+            read != nullptr && shared.cache != nullptr) {
+            shared.cache->Remember(*page, *read);
+        }
         BuildWordsAhead(*page, result, shared);
         schedule.Publish(ReadAheadSchedule::Reader::Worker, *page, std::move(result));
     }

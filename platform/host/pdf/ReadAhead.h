@@ -30,8 +30,9 @@ public:
     // the worker.
     struct Shared {
         PageTextPool& pool;
-        // May be null.
-        const DocumentTextCache* cache;
+        // May be null. Pages the worker reads from the document are kept
+        // for its entry.
+        DocumentTextCache* cache;
         FontRegistry& fonts;
         BuiltWordLists& words;
     };

@@ -6,7 +6,7 @@
 namespace host {
 
 ReadAheadSchedule::ReadAheadSchedule(std::int32_t pageCount, std::int32_t window)
-    : pageCount_(pageCount), window_(window) {}
+    : pageCount_(pageCount), window_(window), wakeAt_(std::max(1, window / 2)) {}
 
 ReadAheadSchedule::CallerStep ReadAheadSchedule::CallerNext(std::int32_t wanted) {
     std::unique_lock lock(mutex_);
@@ -78,7 +78,22 @@ void ReadAheadSchedule::MoveWindow(std::int64_t start) {
     }
     start_ = start;
     std::erase_if(ready_, [this](const auto& entry) { return !InWindow(entry.first); });
-    changed_.notify_all();
+    // A worker waiting for a free page is woken once several are free, or
+    // once it may be done: waking it for each page the caller takes costs
+    // more than the page when pages come from the cache.
+    if (FreePages() >= wakeAt_ || start_ + window_ >= pageCount_) {
+        changed_.notify_all();
+    }
+}
+
+std::int32_t ReadAheadSchedule::FreePages() const {
+    std::int32_t free = 0;
+    const std::int64_t end = std::min<std::int64_t>(start_ + window_, pageCount_);
+    for (std::int64_t page = std::max<std::int64_t>(start_, 0); page < end; ++page) {
+        const auto candidate = static_cast<std::int32_t>(page);
+        free += candidate != callerPage_ && candidate != workerPage_ && !ready_.contains(candidate) ? 1 : 0;
+    }
+    return free;
 }
 
 bool ReadAheadSchedule::InWindow(std::int64_t page) const {

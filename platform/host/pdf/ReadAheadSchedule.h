@@ -60,9 +60,12 @@ private:
     void MoveWindow(std::int64_t start);
     bool InWindow(std::int64_t page) const;
     std::optional<std::int32_t> FirstFree(const std::function<bool(std::int32_t)>& canRead = {}) const;
+    std::int32_t FreePages() const;
 
     const std::int32_t pageCount_;
     const std::int32_t window_;
+    // The free pages that wake a waiting worker.
+    const std::int32_t wakeAt_;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::int64_t start_ = 0;
