@@ -309,20 +309,18 @@ TEST(CacheEntryTest, DamageInOneFrameRefusesOnlyThatFramesPages) {
     std::optional<host::CachedPages> pages = host::CachedPages::Read(entry, key, kPages);
     ASSERT_TRUE(pages.has_value());
 
-    PageText text;
-    ASSERT_TRUE(pages->Fill(0, text));
-    EXPECT_EQ(text, longPages[0]);
-    EXPECT_FALSE(pages->Fill(kPages - 1, text));
-    const std::vector<std::int32_t> held = pages->Pages();
-    ASSERT_FALSE(held.empty());
-    EXPECT_LT(held.size(), static_cast<std::size_t>(kPages - 1)) << "the last frame held more than one page";
-    for (const std::int32_t page : held) {
-        ASSERT_TRUE(pages->Fill(page, text)) << page;
-        EXPECT_EQ(text, longPages[static_cast<std::size_t>(page)]) << page;
+    std::vector<std::int32_t> refused;
+    for (std::int32_t page = 0; page < kPages; ++page) {
+        PageText text;
+        if (pages->Fill(page, text)) {
+            EXPECT_EQ(text, longPages[static_cast<std::size_t>(page)]) << page;
+        } else {
+            refused.push_back(page);
+            EXPECT_FALSE(pages->Holds(page)) << page;
+        }
     }
-    for (std::int32_t page = held.back() + 1; page < kPages; ++page) {
-        EXPECT_FALSE(pages->Holds(page)) << page;
-    }
+    EXPECT_GT(refused.size(), 1u) << "the damaged frame held several pages";
+    EXPECT_LT(refused.size(), static_cast<std::size_t>(kPages) / 2) << "the other frames are sound";
 }
 
 // Whatever byte is damaged, the entry is refused or, where the damage

@@ -76,7 +76,10 @@ void DocumentTextCache::Save() noexcept {
         }
         for (const std::int32_t page : cached_.Pages()) {
             if (!freshPages_.contains(page)) {
-                fresh_.AddEncoded(page, cached_.Encoded(page));
+                // A page of a frame found damaged only now is left out.
+                if (const std::string_view encoded = cached_.Encoded(page); !encoded.empty()) {
+                    fresh_.AddEncoded(page, encoded);
+                }
             }
         }
         store_.Store(key_, fresh_.Finish(key_, pageCount_));

@@ -31,14 +31,14 @@ using cache_bytes::PutVarint;
 //   header checksum: XXH3-64 of everything above
 // The index: the document's page count, the number of frames, then for each
 // frame its compressed size, the XXH3-64 of its content, its number of pages
-// and for each page its index (the first page of the entry as it is, each
-// later one as the step from the page before) and the size of its encoding.
-// A frame's content is its pages' encodings one after the other, compressed
-// as one zstd frame; frames follow one another in page order. Frames of a
-// few pages let whichever thread wants a page decompress only its frame,
-// and the read-ahead worker do most of it.
+// and for each page its index and the size of its encoding. A frame's
+// content is its pages' encodings, in increasing page order, compressed as
+// one zstd frame; frames follow one another as they were written, and hold
+// each page once between them. Frames of a few pages let whichever thread
+// wants a page decompress only its frame, and a first run compress frames
+// as it reads.
 constexpr std::string_view kMagic = "LintelPT";
-constexpr std::uint32_t kFormatVersion = 2;
+constexpr std::uint32_t kFormatVersion = 3;
 constexpr std::size_t kProducerSize = 16;
 constexpr std::size_t kHeaderSize = 8 + 4 + 4 + kProducerSize + 16 + 8 + 8 + 8 + 8 + 8;
 // A frame or index larger than this is taken for damage rather than allocated.
@@ -164,66 +164,92 @@ std::string EntryFileName(const ContentKey& key) {
     return name + ".ltxt";
 }
 
+struct EntryWriter::Compressor {
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context{ZSTD_createCCtx(), ZSTD_freeCCtx};
+    std::string sorted;
+};
+
+EntryWriter::EntryWriter() = default;
+EntryWriter::~EntryWriter() = default;
+EntryWriter::EntryWriter(EntryWriter&&) noexcept = default;
+EntryWriter& EntryWriter::operator=(EntryWriter&&) noexcept = default;
+
 void EntryWriter::Add(std::int32_t page, const PageText& text) {
-    const std::size_t offset = encodings_.size();
-    EncodePageText(text, encodings_);
-    pages_.push_back({page, offset, encodings_.size() - offset});
+    const std::size_t offset = waiting_.size();
+    EncodePageText(text, waiting_);
+    Added(page, offset);
 }
 
 void EntryWriter::AddEncoded(std::int32_t page, std::string_view encoded) {
-    pages_.push_back({page, encodings_.size(), encoded.size()});
-    encodings_.append(encoded);
+    const std::size_t offset = waiting_.size();
+    waiting_.append(encoded);
+    Added(page, offset);
 }
 
-std::string EntryWriter::Finish(const ContentKey& key, std::int32_t documentPages) const {
-    std::vector<Page> pages = pages_;
-    std::sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.page < b.page; });
+void EntryWriter::Added(std::int32_t page, std::size_t offset) {
+    waitingPages_.push_back({page, offset, waiting_.size() - offset});
+    ++pageCount_;
+    if (waiting_.size() >= kFrameContent) {
+        CompressWaiting();
+    }
+}
 
-    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), ZSTD_freeCCtx);
-    if (!context) {
+void EntryWriter::CompressWaiting() {
+    if (waitingPages_.empty()) {
+        return;
+    }
+    if (!compressor_) {
+        compressor_ = std::make_unique<Compressor>();
+    }
+    if (!compressor_->context) {
         throw std::bad_alloc();
     }
+    // A frame's pages lie in increasing order; they mostly come so already.
+    const auto byPage = [](const Page& a, const Page& b) { return a.page < b.page; };
+    std::string_view content = waiting_;
+    if (!std::is_sorted(waitingPages_.begin(), waitingPages_.end(), byPage)) {
+        std::sort(waitingPages_.begin(), waitingPages_.end(), byPage);
+        std::string& sorted = compressor_->sorted;
+        sorted.clear();
+        for (const Page& page : waitingPages_) {
+            sorted.append(waiting_, page.offset, page.length);
+        }
+        content = sorted;
+    }
+    const std::size_t start = frames_.size();
+    frames_.resize(start + ZSTD_compressBound(content.size()));
+    const std::size_t size =
+        ZSTD_compressCCtx(compressor_->context.get(), frames_.data() + start, frames_.size() - start,
+                          content.data(), content.size(), kCompressionLevel);
+    if (ZSTD_isError(size) != 0) {
+        frames_.resize(start);
+        throw std::bad_alloc();
+    }
+    frames_.resize(start + size);
+    PutVarint(frameIndex_, size);
+    PutFixed(frameIndex_, Checksum(content));
+    PutVarint(frameIndex_, waitingPages_.size());
+    for (const Page& page : waitingPages_) {
+        PutVarint(frameIndex_, static_cast<std::uint32_t>(page.page));
+        PutVarint(frameIndex_, page.length);
+    }
+    ++frameCount_;
+    waiting_.clear();
+    waitingPages_.clear();
+}
+
+std::string EntryWriter::Finish(const ContentKey& key, std::int32_t documentPages) {
+    CompressWaiting();
     std::string index;
     PutVarint(index, static_cast<std::uint32_t>(documentPages));
-    std::string frames;
-    std::string content;
-    std::string compressed;
-    std::size_t frameCount = 0;
-    std::string frameIndex;
-    std::int32_t previous = 0;
-    for (std::size_t first = 0; first < pages.size();) {
-        std::size_t end = first;
-        content.clear();
-        while (end < pages.size() && (end == first || content.size() < kFrameContent)) {
-            content.append(encodings_, pages[end].offset, pages[end].length);
-            ++end;
-        }
-        compressed.resize(ZSTD_compressBound(content.size()));
-        const std::size_t size = ZSTD_compressCCtx(context.get(), compressed.data(), compressed.size(),
-                                                   content.data(), content.size(), kCompressionLevel);
-        if (ZSTD_isError(size) != 0) {
-            throw std::bad_alloc();
-        }
-        frames.append(compressed, 0, size);
-        PutVarint(frameIndex, size);
-        PutFixed(frameIndex, Checksum(content));
-        PutVarint(frameIndex, end - first);
-        for (std::size_t page = first; page < end; ++page) {
-            PutVarint(frameIndex, static_cast<std::uint32_t>(pages[page].page - (page == 0 ? 0 : previous)));
-            PutVarint(frameIndex, pages[page].length);
-            previous = pages[page].page;
-        }
-        ++frameCount;
-        first = end;
-    }
-    PutVarint(index, frameCount);
-    index.append(frameIndex);
+    PutVarint(index, frameCount_);
+    index.append(frameIndex_);
 
     std::string entry;
-    entry.reserve(kHeaderSize + index.size() + frames.size());
-    PutHeader(entry, key, index, frames.size());
+    entry.reserve(kHeaderSize + index.size() + frames_.size());
+    PutHeader(entry, key, index, frames_.size());
     entry.append(index);
-    entry.append(frames);
+    entry.append(frames_);
     return entry;
 }
 
@@ -300,23 +326,22 @@ std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey
     const auto frameCount = static_cast<std::size_t>(reader.Varint(reader.remaining() / 11));
     pages.frames_.reserve(frameCount);
     std::size_t frameOffset = kHeaderSize + header->indexSize;
-    std::int64_t page = -1;
     for (std::size_t frame = 0; frame < frameCount && reader.ok(); ++frame) {
         const std::uint64_t compressedSize = reader.Varint(header->framesSize);
         const auto checksum = reader.Fixed<std::uint64_t>();
         // Every page takes at least two bytes of the index.
         const auto pageCount = static_cast<std::size_t>(reader.Varint(reader.remaining() / 2));
         std::uint64_t contentSize = 0;
+        std::int64_t previous = -1;
         for (std::size_t held = 0; held < pageCount && reader.ok(); ++held) {
-            const std::uint64_t step = reader.Varint(documentPages);
-            page = page < 0 ? static_cast<std::int64_t>(step) : page + static_cast<std::int64_t>(step);
+            const auto page = static_cast<std::int64_t>(reader.Varint(documentPages));
             const std::uint64_t length = reader.Varint(kMaxSection);
-            // Pages strictly increase, lie in the document and are never empty.
-            if ((step == 0 && !pages.pages_.empty()) || page >= static_cast<std::int64_t>(documentPages) ||
-                length == 0) {
+            // A frame's pages increase, lie in the document and are never empty.
+            if (page <= previous || page >= static_cast<std::int64_t>(documentPages) || length == 0) {
                 reader.Fail();
                 break;
             }
+            previous = page;
             pages.pages_.push_back({static_cast<std::int32_t>(page), static_cast<std::uint32_t>(frame),
                                     static_cast<std::size_t>(contentSize), static_cast<std::size_t>(length)});
             contentSize += length;
@@ -330,6 +355,16 @@ std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey
         frameOffset += static_cast<std::size_t>(compressedSize);
     }
     if (!reader.ok() || !reader.AtEnd() || documentPages <= 0 || frameOffset != bytes.size()) {
+        return std::nullopt;
+    }
+    // Frames hold pages in any order between them; each page is held once.
+    std::sort(pages.pages_.begin(), pages.pages_.end(),
+              [](const Record& a, const Record& b) { return a.page < b.page; });
+    const bool repeated =
+        std::adjacent_find(pages.pages_.begin(), pages.pages_.end(), [](const Record& a, const Record& b) {
+            return a.page == b.page;
+        }) != pages.pages_.end();
+    if (repeated) {
         return std::nullopt;
     }
     pages.documentPages_ = static_cast<std::int32_t>(documentPages);
@@ -356,12 +391,10 @@ void CachedPages::Refuse(const Record& record) const {
 std::string_view CachedPages::Content(const Record& record) const {
     const std::string_view content = frames_[record.frame]->Content(file_);
     if (content.empty()) {
-        // Records lie in page order, and so in frame order.
-        const auto [first, last] =
-            std::equal_range(pages_.begin(), pages_.end(), record,
-                             [](const Record& a, const Record& b) { return a.frame < b.frame; });
-        for (auto damaged = first; damaged != last; ++damaged) {
-            Refuse(*damaged);
+        for (const Record& damaged : pages_) {
+            if (damaged.frame == record.frame) {
+                Refuse(damaged);
+            }
         }
     }
     return content;

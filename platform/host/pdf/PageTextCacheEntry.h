@@ -31,17 +31,24 @@ ContentKey KeyOfFile(const std::string& path);
 // The entry's file name in the cache folder: the key in hexadecimal.
 std::string EntryFileName(const ContentKey& key);
 
-// Pages given to the entry, encoded as they come.
+// Pages given to the entry, encoded as they come and compressed a frame at
+// a time as enough of them wait, so that a first run compresses as it reads
+// rather than all at the end.
 class EntryWriter {
 public:
+    EntryWriter();
+    ~EntryWriter();
+    EntryWriter(EntryWriter&&) noexcept;
+    EntryWriter& operator=(EntryWriter&&) noexcept;
+
     // Each page once.
     void Add(std::int32_t page, const PageText& text);
     // A page as an entry read earlier holds it.
     void AddEncoded(std::int32_t page, std::string_view encoded);
-    std::size_t pageCount() const { return pages_.size(); }
+    std::size_t pageCount() const { return pageCount_; }
 
     // The entry file's bytes, for a document of documentPages pages.
-    std::string Finish(const ContentKey& key, std::int32_t documentPages) const;
+    std::string Finish(const ContentKey& key, std::int32_t documentPages);
 
 private:
     struct Page {
@@ -49,9 +56,19 @@ private:
         std::size_t offset;
         std::size_t length;
     };
+    struct Compressor;
 
-    std::string encodings_;
-    std::vector<Page> pages_;
+    void Added(std::int32_t page, std::size_t offset);
+    // Compresses the waiting pages into one frame.
+    void CompressWaiting();
+
+    std::string waiting_;
+    std::vector<Page> waitingPages_;
+    std::string frames_;
+    std::string frameIndex_;
+    std::size_t frameCount_ = 0;
+    std::size_t pageCount_ = 0;
+    std::unique_ptr<Compressor> compressor_;
 };
 
 // The pages of an entry read back. Nothing in the file is trusted: an entry
