@@ -18,6 +18,7 @@
 #include "platform/host/batch/RunMessages.h"
 #include "platform/host/batch/SearchRun.h"
 #include "platform/host/batch/TerminalText.h"
+#include "platform/host/pdf/PageTextSource.h"
 #include "platform/host/plugins/Commands.h"
 #include "platform/host/plugins/Menus.h"
 #include "platform/host/plugins/PlugIns.h"
@@ -120,6 +121,8 @@ merge into exactly the report and CSV file one run writes.
                      rule actions run, no report is written
   --results FILE     where --shard writes what it found (JSON lines, see
                      lintel(1)), for lintel merge
+  --no-read-ahead    read each document on one thread (-j gives it to its
+                     shards, which fill the processors between them)
 merge replays the results files of all N shards of one run, in any order,
 into the report and CSV file that run writes, and sums up as it does:
   -o, --report PATH  the report (default: the one the run names)
@@ -255,9 +258,11 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
         const ShardLaunch launch{plugInsFolder, command, rest};
         if (batch.has_value()) {
             ApplyCacheOptions(batch->cache);
+            TextExtractionState().readAhead = batch->shards.readAhead;
             status = RunBatch(*batch, launch);
         } else if (search.has_value()) {
             ApplyCacheOptions(search->cache);
+            TextExtractionState().readAhead = search->shards.readAhead;
             status = RunSearch(*search, launch);
         } else if (merge.has_value()) {
             status = MergeResults(*merge, true);

@@ -123,9 +123,13 @@ std::optional<std::vector<fs::path>> RunLocalShards(const ShardLaunch& launch, s
     for (std::size_t index = 0; index < count; ++index) {
         const ShardSpec shard{index, count};
         results.push_back(folder / ("shard-" + std::to_string(index + 1) + ".results"));
-        std::vector<std::string> arguments = {"lintel", "--plug-ins=" + launch.plugIns.string(),
-                                              launch.command, "--shard=" + ShardText(shard),
-                                              "--results=" + results.back().string()};
+        // The shards fill the processors between them: each reads on one thread.
+        std::vector<std::string> arguments = {"lintel",
+                                              "--plug-ins=" + launch.plugIns.string(),
+                                              launch.command,
+                                              "--shard=" + ShardText(shard),
+                                              "--results=" + results.back().string(),
+                                              "--no-read-ahead"};
         arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
         try {
             children.push_back(

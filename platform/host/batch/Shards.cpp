@@ -91,6 +91,9 @@ bool TakeShardOption(std::size_t spec, const GivenOption& option, ShardOptions& 
             shards.jobs = *jobs;
             return true;
         }
+        case 3:
+            shards.readAhead = false;
+            return true;
         default:
             return false;
     }

@@ -45,6 +45,9 @@ struct ShardOptions {
     // alone whatever this says, so that local shards repeat the command
     // line as it was given.
     std::size_t jobs = 0;
+    // Whether each document's pages are read on one thread only, as local
+    // shards read them: the shards fill the processors between them.
+    bool readAhead = true;
 
     bool Recording() const { return shard.has_value(); }
 };
@@ -53,6 +56,7 @@ inline constexpr OptionSpec kShardOptionSpecs[] = {
     {"shard", 0, true},
     {"results", 0, true},
     {"jobs", 'j', true},
+    {"no-read-ahead", 0, false},
 };
 
 // Takes the option when it is one of kShardOptionSpecs (spec counting from
