@@ -237,25 +237,32 @@ bool DecodeLineEnds(ByteReader& reader, std::vector<std::uint32_t>& lineEnds) {
     return reader.ok();
 }
 
-// The runs of font, size and colour, written into the characters.
-bool DecodeStyles(ByteReader& reader, std::vector<PageChar>& chars, std::size_t fontCount) {
-    const auto runs = static_cast<std::size_t>(reader.Varint(chars.size()));
-    std::size_t next = 0;
-    for (std::size_t run = 0; run < runs; ++run) {
-        const auto length = static_cast<std::size_t>(reader.Varint(chars.size() - next));
+struct StyleRun {
+    std::size_t length;
+    std::uint32_t font;
+    float size;
+    std::uint32_t colour;
+};
+
+// The runs of font, size and colour, which cover the characters exactly.
+bool DecodeStyles(ByteReader& reader, std::size_t charCount, std::size_t fontCount,
+                  std::vector<StyleRun>& runs) {
+    const auto count = static_cast<std::size_t>(reader.Varint(charCount));
+    runs.clear();
+    runs.reserve(count);
+    std::size_t covered = 0;
+    for (std::size_t run = 0; run < count; ++run) {
+        const auto length = static_cast<std::size_t>(reader.Varint(charCount - covered));
         const auto font = static_cast<std::uint32_t>(reader.Varint(fontCount == 0 ? 0 : fontCount - 1));
         const float size = reader.Float();
         const auto colour = static_cast<std::uint32_t>(reader.Varint(UINT32_MAX));
         if (!reader.ok() || length == 0 || fontCount == 0) {
             return false;
         }
-        for (const std::size_t end = next + length; next < end; ++next) {
-            chars[next].font = font;
-            chars[next].size = size;
-            chars[next].colour = colour;
-        }
+        runs.push_back({length, font, size, colour});
+        covered += length;
     }
-    return next == chars.size();
+    return covered == charCount;
 }
 
 }  // namespace
@@ -356,9 +363,8 @@ bool DecodePageText(std::string_view bytes, PageText& text) {
             return false;
         }
     }
-    std::vector<PageChar>& chars = text.chars;
-    chars.resize(charCount);
-    if (!DecodeStyles(reader, chars, text.fonts.size())) {
+    std::vector<StyleRun> runs;
+    if (!DecodeStyles(reader, charCount, text.fonts.size(), runs)) {
         return false;
     }
     const auto codePointBytes = static_cast<std::size_t>(reader.Varint(reader.remaining()));
@@ -379,15 +385,23 @@ bool DecodePageText(std::string_view bytes, PageText& text) {
     if (floatBytes.size() != floatCount * sizeof(float)) {
         return false;
     }
+    // Each character is written once, whole: the buffers of a text reused
+    // for page after page are neither cleared first nor grown.
+    std::vector<PageChar>& chars = text.chars;
+    chars.clear();
+    chars.reserve(charCount);
     FloatStream floats(floatBytes.data(), floatCount);
     DeviceQuad before{};
-    for (std::size_t index = 0; index < charCount; ++index) {
-        PageChar& ch = chars[index];
-        if (!codePoints.Next(ch.c)) {
-            return false;
+    std::size_t index = 0;
+    for (const StyleRun& run : runs) {
+        for (const std::size_t end = index + run.length; index < end; ++index) {
+            char32_t c = 0;
+            if (!codePoints.Next(c)) {
+                return false;
+            }
+            before = ReadQuad(floats, static_cast<std::uint8_t>(flags[index]), before);
+            chars.push_back({c, before, run.font, run.size, run.colour});
         }
-        ch.quad = ReadQuad(floats, static_cast<std::uint8_t>(flags[index]), before);
-        before = ch.quad;
     }
     return codePoints.AtEnd();
 }
