@@ -289,10 +289,7 @@ DocumentResult BatchRunner::RunAtOnce(const std::vector<std::string>& documents,
         command->cabinets.Put(sdk::kInputsCabinet, std::move(inputs));
         RunCommand(command, nullptr, monitor, result);
         command->cabinets.Remove(sdk::kInputsCabinet);
-        try {
-            command->behaviour->Stop(command, sdk::CommandStatus::Ready);
-        } catch (const sdk::HostError&) {
-        }
+        StopCommand(command);
     }
     return result;
 }
@@ -343,24 +340,36 @@ BatchTotals BatchRunner::Run(const std::vector<std::string>& documents, BatchObs
             }
         }
         document.reset();
-        totals.matches += result.matches;
-        if (!result.errors.empty()) {
-            ++totals.failedDocuments;
-        }
-        for (const std::string& report : result.reports) {
-            AddOnce(totals.reports, report);
-        }
+        CountDocument(result, totals);
         observer.DocumentFinished(result);
     }
+    StopCommands();
+    return totals;
+}
+
+void BatchRunner::CountDocument(const DocumentResult& result, BatchTotals& totals) {
+    totals.matches += result.matches;
+    if (!result.errors.empty()) {
+        ++totals.failedDocuments;
+    }
+    for (const std::string& report : result.reports) {
+        AddOnce(totals.reports, report);
+    }
+}
+
+void BatchRunner::StopCommand(sdk::Command command) {
+    try {
+        command->behaviour->Stop(command, sdk::CommandStatus::Ready);
+    } catch (const sdk::HostError&) {
+    }
+}
+
+void BatchRunner::StopCommands() {
     // What a command keeps for the length of a run (the report it started,
     // say) goes, so that the next run starts afresh.
     for (sdk::Command command : commands_) {
-        try {
-            command->behaviour->Stop(command, sdk::CommandStatus::Ready);
-        } catch (const sdk::HostError&) {
-        }
+        StopCommand(command);
     }
-    return totals;
 }
 
 void BatchRunner::ReplayCommand(sdk::Command command, Cabinet replay, DocumentResult& result) {
@@ -410,21 +419,10 @@ BatchTotals BatchRunner::Replay(std::vector<RecordedDocument>& documents, BatchO
                 ReplayCommand(commands_[at], std::move(replay), result);
             }
         }
-        totals.matches += result.matches;
-        if (!result.errors.empty()) {
-            ++totals.failedDocuments;
-        }
-        for (const std::string& report : result.reports) {
-            AddOnce(totals.reports, report);
-        }
+        CountDocument(result, totals);
         observer.DocumentFinished(result);
     }
-    for (sdk::Command command : commands_) {
-        try {
-            command->behaviour->Stop(command, sdk::CommandStatus::Ready);
-        } catch (const sdk::HostError&) {
-        }
-    }
+    StopCommands();
     return totals;
 }
 

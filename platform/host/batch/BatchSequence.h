@@ -157,6 +157,10 @@ private:
     sdk::CommandStatus RunCommand(sdk::Command command, sdk::Document document,
                                   const sdk::ProgressMonitor* monitor, DocumentResult& result);
     void ReplayCommand(sdk::Command command, Cabinet replay, DocumentResult& result);
+    // Adds a document's outcome to the run's totals.
+    static void CountDocument(const DocumentResult& result, BatchTotals& totals);
+    static void StopCommand(sdk::Command command);
+    void StopCommands();
 
     std::vector<sdk::Command> commands_;
     bool recording_ = false;
