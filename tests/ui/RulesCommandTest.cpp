@@ -18,13 +18,13 @@
 #include "plugin/model/SearchSettings.h"
 #include "plugin/processing/BatchCommand.h"
 #include "plugin/processing/LintelApp.h"
-#include "plugin/ui/DlgAddFiles.h"
 #include "plugin/ui/DlgSearchResultsAction.h"
 #include "plugin/ui/ModuleDialogs.h"
 #include "plugin/ui/ResultsDialogSlot.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/ui/DialogFixture.h"
+#include "tests/ui/InputFilesStep.h"
 #include "tests/ui/ModalPlayer.h"
 #include "tests/ui/WidgetDriving.h"
 
@@ -77,25 +77,14 @@ protected:
         return settings;
     }
 
-    // Plays "Add Files..." in the input files dialog with the document, then OK.
-    ModalPlayer::Step AddTheDocument() {
-        return [this](QWidget& dialog) {
-            auto* inputs = qobject_cast<CDlgAddFiles*>(&dialog);
-            ASSERT_NE(inputs, nullptr) << dialog.windowTitle().toStdString();
-            inputs->SetFileChooser(
-                [this](QWidget*, const QString&) { return QStringList{QString::fromStdString(document_)}; });
-            Click(dialog, "addFilesButton");
-            ui_test::Ok(dialog);
-        };
-    }
-
     std::string document_;
     std::string report_;
 };
 
 TEST_F(RulesCommandTest, TheKeptRulesRunOverTheChosenFilesIntoTheReport) {
     KeepRules({u"invoice \\d+", u"total"});
-    const ModalPlayer player({[](QWidget& rules) { Click(rules, "nextButton"); }, AddTheDocument()});
+    const ModalPlayer player(
+        {[](QWidget& rules) { Click(rules, "nextButton"); }, ui_test::AddTheDocument(document_)});
     RunRulesCommand(nullptr);
     EXPECT_EQ(player.played(), 2u);
     EXPECT_EQ(player.titles().front(), "Search and Copy PDF Files");
@@ -111,7 +100,8 @@ TEST_F(RulesCommandTest, TheKeptRulesRunOverTheChosenFilesIntoTheReport) {
 TEST_F(RulesCommandTest, ResultsAreShownOnlyWithAReportAndEachCommandClosesTheLastOnes) {
     KeepRules({u"invoice"});
     {
-        const ModalPlayer player({[](QWidget& rules) { Click(rules, "nextButton"); }, AddTheDocument()});
+        const ModalPlayer player(
+            {[](QWidget& rules) { Click(rules, "nextButton"); }, ui_test::AddTheDocument(document_)});
         RunRulesCommand(nullptr);
     }
     const QPointer<CDlgSearchResultsAction> earlier = CurrentResultsDialog();
@@ -125,7 +115,8 @@ TEST_F(RulesCommandTest, ResultsAreShownOnlyWithAReportAndEachCommandClosesTheLa
     CSearchSettings noReport = KeptRules();
     noReport.CreateReport = false;
     ASSERT_TRUE(WriteSettingsFile(noReport, TheApp().RulesSettingsFile()));
-    const ModalPlayer player({[](QWidget& rules) { Click(rules, "nextButton"); }, AddTheDocument()});
+    const ModalPlayer player(
+        {[](QWidget& rules) { Click(rules, "nextButton"); }, ui_test::AddTheDocument(document_)});
     RunRulesCommand(nullptr);
     EXPECT_EQ(player.played(), 2u);
     EXPECT_EQ(CurrentResultsDialog(), nullptr) << "no report written, no results shown";
@@ -143,7 +134,7 @@ TEST_F(RulesCommandTest, ARuleEnteredInTheDialogRunsAndIsKeptForTheNextRun) {
                                   ui_test::Retype(rules, "reportEdit", QString::fromStdString(report));
                                   Click(rules, "nextButton");
                               },
-                              AddTheDocument()});
+                              ui_test::AddTheDocument(document_)});
     RunRulesCommand(nullptr);
     EXPECT_EQ(player.played(), 2u);
     EXPECT_TRUE(alerts_.empty()) << alerts_.front();
@@ -188,7 +179,8 @@ TEST_F(RulesCommandTest, AReportThatCannotBeWrittenIsSaid) {
     CSearchSettings settings = KeptRules();
     settings.ReportFile = (folder_.path() / "no-such-folder" / "report.htm").string();
     ASSERT_TRUE(WriteSettingsFile(settings, TheApp().RulesSettingsFile()));
-    const ModalPlayer player({[](QWidget& rules) { Click(rules, "nextButton"); }, AddTheDocument()});
+    const ModalPlayer player(
+        {[](QWidget& rules) { Click(rules, "nextButton"); }, ui_test::AddTheDocument(document_)});
     RunRulesCommand(nullptr);
     EXPECT_EQ(alerts_, std::vector<std::string>{
                            "Cannot created output report file. Please verify file name and path selected."});

@@ -20,13 +20,13 @@
 #include "platform/host/window/DocumentPane.h"
 #include "platform/host/window/MainWindow.h"
 #include "plugin/processing/LintelApp.h"
-#include "plugin/ui/DlgAddFiles.h"
 #include "plugin/ui/DlgSearchResultsAction.h"
 #include "plugin/ui/ModuleDialogs.h"
 #include "plugin/ui/ResultsDialogSlot.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/PlugInSession.h"
 #include "tests/ui/DialogFixture.h"
+#include "tests/ui/InputFilesStep.h"
 #include "tests/ui/ModalPlayer.h"
 #include "tests/ui/WidgetDriving.h"
 
@@ -100,17 +100,6 @@ protected:
         };
     }
 
-    ModalPlayer::Step ChooseTheDocument() {
-        return [this](QWidget& dialog) {
-            auto* inputs = qobject_cast<CDlgAddFiles*>(&dialog);
-            ASSERT_NE(inputs, nullptr) << dialog.windowTitle().toStdString();
-            inputs->SetFileChooser(
-                [this](QWidget*, const QString&) { return QStringList{QString::fromStdString(document_)}; });
-            Click(dialog, "addFilesButton");
-            ui_test::Ok(dialog);
-        };
-    }
-
     std::unique_ptr<fixtures::PlugInSession> plugIn_;
     std::string document_;
 };
@@ -119,7 +108,7 @@ TEST_F(SearchToHighlightTest, AMatchListedShownInTheViewerHighlightedAndSavedWit
     host::window::MainWindow window(session_.documents);
     window.show();
     {
-        const ModalPlayer player({TypeTerms("invoice \\d+"), ChooseTheDocument()});
+        const ModalPlayer player({TypeTerms("invoice \\d+"), ui_test::AddTheDocument(document_)});
         ASSERT_TRUE(host::Menubar().Execute("ZOLT:LintelSearchOnly"));
         EXPECT_EQ(player.titles(), (std::vector<std::string>{"Search PDF Files", "Select Input Files"}));
     }
