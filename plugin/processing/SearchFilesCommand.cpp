@@ -75,6 +75,24 @@ private:
     std::vector<std::string> errors_;
 };
 
+// The run's report and CSV written from everything the run found, and what
+// it comes to: the same whether the documents were searched here or their
+// records replayed.
+CDocumentOutcome WriteRunOutcome(CSearchSettings& settings, std::int32_t documentsWithErrors) {
+    CDocumentOutcome outcome;
+    outcome.documents = settings.DocumentsProcessed;
+    outcome.documentsWithErrors = documentsWithErrors;
+    outcome.matches = static_cast<std::int32_t>(std::min<std::size_t>(settings.MatchCount(), INT32_MAX));
+    const CReportResult written = WriteReportFiles(settings);
+    outcome.errors = settings.Errors;
+    outcome.reportPath = written.targets.report;
+    if (!written.failure.empty()) {
+        outcome.reportFailed = true;
+        outcome.errors.push_back(written.failure);
+    }
+    return outcome;
+}
+
 }  // namespace
 
 CBatchCommandSearchFiles::CBatchCommandSearchFiles()
@@ -137,18 +155,7 @@ std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ProcessInputsWithParam
     }
     CInputTally tally(settings);
     ProcessInputList(settings, inputs, *monitor, tally);
-
-    CDocumentOutcome outcome;
-    outcome.documents = settings.DocumentsProcessed;
-    outcome.documentsWithErrors = tally.WithErrors();
-    outcome.matches = static_cast<std::int32_t>(std::min<std::size_t>(settings.MatchCount(), INT32_MAX));
-    const CReportResult written = WriteReportFiles(settings);
-    outcome.errors = settings.Errors;
-    outcome.reportPath = written.targets.report;
-    if (!written.failure.empty()) {
-        outcome.reportFailed = true;
-        outcome.errors.push_back(written.failure);
-    }
+    CDocumentOutcome outcome = WriteRunOutcome(settings, tally.WithErrors());
     StopProcessingLog();
     return outcome;
 }
@@ -168,18 +175,7 @@ std::optional<CDocumentOutcome> CBatchCommandSearchFiles::ReplayInputsWithParams
         }
         withErrors += RecordHasErrors(record) ? 1 : 0;
     }
-    CDocumentOutcome outcome;
-    outcome.documents = settings.DocumentsProcessed;
-    outcome.documentsWithErrors = withErrors;
-    outcome.matches = static_cast<std::int32_t>(std::min<std::size_t>(settings.MatchCount(), INT32_MAX));
-    const CReportResult written = WriteReportFiles(settings);
-    outcome.errors = settings.Errors;
-    outcome.reportPath = written.targets.report;
-    if (!written.failure.empty()) {
-        outcome.reportFailed = true;
-        outcome.errors.push_back(written.failure);
-    }
-    return outcome;
+    return WriteRunOutcome(settings, withErrors);
 }
 
 CBatchCommandSearchFiles& SearchFilesCommand() {

@@ -112,6 +112,23 @@ int RunShard(BatchRunner& runner, const BatchSequence& sequence, const BatchOpti
     return failed ? kExitFailure : kExitSuccess;
 }
 
+int RunAndMergeLocalShards(const ShardLaunch& launch, std::size_t count) {
+    try {
+        const ScratchFolder folder;
+        MergeOptions merge;
+        const std::optional<std::vector<fs::path>> shards = RunLocalShards(launch, count, folder.path());
+        if (!shards) {
+            return Fail("the run was stopped before its shards were done; no report was written");
+        }
+        for (const fs::path& results : *shards) {
+            merge.results.push_back(results.string());
+        }
+        return MergeResults(merge, false);
+    } catch (const Failure& failure) {
+        return Refuse(failure.what());
+    }
+}
+
 }  // namespace
 
 void DocumentLines::DocumentStarted(std::size_t index, std::size_t total, const std::string& path) {
@@ -134,29 +151,16 @@ int SayBatchTotals(const BatchTotals& totals, bool inputsFailed) {
     return failed ? kExitFailure : kExitSuccess;
 }
 
-std::size_t LocalShardsFor(const ShardOptions& shards, std::size_t files) {
+std::optional<int> RunAsShards(const ShardOptions& shards, std::size_t files, const ShardLaunch& launch,
+                               const std::function<int()>& runShard) {
     if (shards.Recording()) {
-        return 1;
+        return runShard();
     }
     const std::size_t jobs = shards.jobs > 0 ? shards.jobs : DefaultJobs();
-    return std::max<std::size_t>(1, std::min(jobs, files));
-}
-
-int RunAndMergeLocalShards(const ShardLaunch& launch, std::size_t count) {
-    try {
-        const ScratchFolder folder;
-        MergeOptions merge;
-        const std::optional<std::vector<fs::path>> shards = RunLocalShards(launch, count, folder.path());
-        if (!shards) {
-            return Fail("the run was stopped before its shards were done; no report was written");
-        }
-        for (const fs::path& results : *shards) {
-            merge.results.push_back(results.string());
-        }
-        return MergeResults(merge, false);
-    } catch (const Failure& failure) {
-        return Refuse(failure.what());
+    if (const std::size_t count = std::min(jobs, files); count > 1) {
+        return RunAndMergeLocalShards(launch, count);
     }
+    return std::nullopt;
 }
 
 int RunBatch(const BatchOptions& options, const ShardLaunch& launch) {
@@ -189,11 +193,10 @@ int RunBatch(const BatchOptions& options, const ShardLaunch& launch) {
     if (inputs.files.empty()) {
         return Fail("there are no PDF files to search");
     }
-    if (options.shards.Recording()) {
-        return RunShard(runner, sequence, options, inputs);
-    }
-    if (const std::size_t shards = LocalShardsFor(options.shards, inputs.files.size()); shards > 1) {
-        return RunAndMergeLocalShards(launch, shards);
+    if (const std::optional<int> status = RunAsShards(options.shards, inputs.files.size(), launch, [&] {
+            return RunShard(runner, sequence, options, inputs);
+        })) {
+        return *status;
     }
 
     BatchTotals totals;

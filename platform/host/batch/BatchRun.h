@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/host/batch/BatchOptions.h"
@@ -31,13 +33,12 @@ private:
 // Prints the summary line of a run one document at a time; its exit status.
 int SayBatchTotals(const BatchTotals& totals, bool inputsFailed);
 
-// The local shards a run takes: -j, or the processors when not given, no
-// more than there are files.
-[[nodiscard]] std::size_t LocalShardsFor(const ShardOptions& shards, std::size_t files);
-
-// Runs the launch in count local shards and merges their results; the
-// run's exit status.
-int RunAndMergeLocalShards(const ShardLaunch& launch, std::size_t count);
+// Sends a run over its files elsewhere than this process: to runShard when
+// the run is one shard of several, to local shards (-j, or the processors
+// when not given, no more than there are files) merged here when it splits.
+// The run's exit status then; nothing when the run searches here.
+[[nodiscard]] std::optional<int> RunAsShards(const ShardOptions& shards, std::size_t files,
+                                             const ShardLaunch& launch, const std::function<int()>& runShard);
 
 // Runs the batch once the plug-ins are loaded; the program's exit status.
 // launch repeats the command line for local shards.

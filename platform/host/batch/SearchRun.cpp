@@ -20,6 +20,22 @@
 namespace host {
 namespace {
 
+// A run's errors, one line each on standard error.
+void SayErrors(const DocumentResult& result) {
+    for (const std::string& error : result.errors) {
+        std::fprintf(stderr, "%s\n", TerminalSafe(ErrorLine(error)).c_str());
+    }
+}
+
+// The counts of the summary line; the reports are the caller's to add.
+BatchTotals TotalsOf(const DocumentResult& result) {
+    BatchTotals totals;
+    totals.documents = result.documents;
+    totals.matches = result.matches;
+    totals.failedDocuments = result.documentsWithErrors;
+    return totals;
+}
+
 void SetReportMode(Cabinet& cabinet, ReportMode mode, std::string_view append, std::string_view overwrite) {
     cabinet.Put(append, mode == ReportMode::Append);
     cabinet.Put(overwrite, mode == ReportMode::Overwrite);
@@ -158,14 +174,9 @@ int RunShard(BatchRunner& runner, const BatchSequence& sequence, const SearchOpt
     } catch (const sdk::HostError& error) {
         return Refuse(options.shards.results + ": cannot be written (" + error.what() + ")");
     }
-    for (const std::string& error : result.errors) {
-        std::fprintf(stderr, "%s\n", TerminalSafe(ErrorLine(error)).c_str());
-    }
-    BatchTotals totals;
-    totals.documents = result.documents;
-    totals.matches = result.matches;
-    totals.failedDocuments = result.documentsWithErrors;
-    std::printf("%s\n", TerminalSafe(Summary(totals) + "; results: " + options.shards.results).c_str());
+    SayErrors(result);
+    std::printf("%s\n",
+                TerminalSafe(Summary(TotalsOf(result)) + "; results: " + options.shards.results).c_str());
     const bool failed = !inputs.errors.empty() || !result.errors.empty();
     return failed ? kExitFailure : kExitSuccess;
 }
@@ -173,13 +184,8 @@ int RunShard(BatchRunner& runner, const BatchSequence& sequence, const SearchOpt
 }  // namespace
 
 int SaySearchResult(const DocumentResult& result, bool inputsFailed) {
-    for (const std::string& error : result.errors) {
-        std::fprintf(stderr, "%s\n", TerminalSafe(ErrorLine(error)).c_str());
-    }
-    BatchTotals totals;
-    totals.documents = result.documents;
-    totals.matches = result.matches;
-    totals.failedDocuments = result.documentsWithErrors;
+    SayErrors(result);
+    BatchTotals totals = TotalsOf(result);
     totals.reports = result.reports;
     std::printf("%s\n", TerminalSafe(Summary(totals)).c_str());
     const bool failed = inputsFailed || !result.errors.empty();
@@ -202,11 +208,10 @@ int RunSearch(const SearchOptions& options, const ShardLaunch& launch) {
     if (inputs.files.empty()) {
         return Fail("there are no PDF files to search");
     }
-    if (options.shards.Recording()) {
-        return RunShard(runner, sequence, options, inputs);
-    }
-    if (const std::size_t shards = LocalShardsFor(options.shards, inputs.files.size()); shards > 1) {
-        return RunAndMergeLocalShards(launch, shards);
+    if (const std::optional<int> status = RunAsShards(options.shards, inputs.files.size(), launch, [&] {
+            return RunShard(runner, sequence, options, inputs);
+        })) {
+        return *status;
     }
 
     DocumentResult result;

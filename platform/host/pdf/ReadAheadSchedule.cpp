@@ -90,10 +90,13 @@ std::int32_t ReadAheadSchedule::FreePages() const {
     std::int32_t free = 0;
     const std::int64_t end = std::min<std::int64_t>(start_ + window_, pageCount_);
     for (std::int64_t page = std::max<std::int64_t>(start_, 0); page < end; ++page) {
-        const auto candidate = static_cast<std::int32_t>(page);
-        free += candidate != callerPage_ && candidate != workerPage_ && !ready_.contains(candidate) ? 1 : 0;
+        free += IsFree(static_cast<std::int32_t>(page)) ? 1 : 0;
     }
     return free;
+}
+
+bool ReadAheadSchedule::IsFree(std::int32_t page) const {
+    return page != callerPage_ && page != workerPage_ && !ready_.contains(page);
 }
 
 bool ReadAheadSchedule::InWindow(std::int64_t page) const {
@@ -105,8 +108,7 @@ std::optional<std::int32_t> ReadAheadSchedule::FirstFree(
     const std::int64_t end = std::min<std::int64_t>(start_ + window_, pageCount_);
     for (std::int64_t page = std::max<std::int64_t>(start_, 0); page < end; ++page) {
         const auto candidate = static_cast<std::int32_t>(page);
-        if (candidate != callerPage_ && candidate != workerPage_ && !ready_.contains(candidate) &&
-            (!canRead || canRead(candidate))) {
+        if (IsFree(candidate) && (!canRead || canRead(candidate))) {
             return candidate;
         }
     }

@@ -59,6 +59,8 @@ public:
 private:
     void MoveWindow(std::int64_t start);
     bool InWindow(std::int64_t page) const;
+    // Neither being read nor read.
+    bool IsFree(std::int32_t page) const;
     std::optional<std::int32_t> FirstFree(const std::function<bool(std::int32_t)>& canRead = {}) const;
     std::int32_t FreePages() const;
 
