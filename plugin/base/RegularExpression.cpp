@@ -66,22 +66,54 @@ CSubjectText::CSubjectText(std::u16string_view text) {
     Assign(text);
 }
 
+namespace {
+
+// The number of units at the start of text below 0x80, eight at a time
+// where it can: most page text is ASCII throughout.
+std::size_t AsciiPrefix(std::u16string_view text) {
+    constexpr std::size_t kBlock = 8;
+    std::size_t prefix = 0;
+    for (; prefix + kBlock <= text.size(); prefix += kBlock) {
+        char16_t any = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            any = static_cast<char16_t>(any | text[prefix + k]);
+        }
+        if ((any & 0xFF80) != 0) {
+            break;
+        }
+    }
+    while (prefix < text.size() && text[prefix] < 0x80) {
+        ++prefix;
+    }
+    return prefix;
+}
+
+}  // namespace
+
 void CSubjectText::Assign(std::u16string_view text) {
     text_.assign(text);
-    utf8_.clear();
-    unitOfByte_.clear();
     const std::size_t units = text.size();
+    // Units and bytes of the ASCII prefix are one to one, and need no map.
+    asciiPrefix_ = AsciiPrefix(text);
+    utf8_.resize(asciiPrefix_);
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(asciiPrefix_), utf8_.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit); });
+    byteOfUnit_.clear();
+    unitOfByte_.clear();
+    if (asciiPrefix_ == units) {
+        return;
+    }
     // No character takes more than three bytes per UTF-16 unit, so nothing grows while converting.
-    utf8_.reserve(3 * units);
-    unitOfByte_.reserve(3 * units + 1);
-    byteOfUnit_.resize(units + 1);
+    const std::size_t rest = units - asciiPrefix_;
+    utf8_.reserve(asciiPrefix_ + 3 * rest);
+    unitOfByte_.reserve(3 * rest + 1);
+    byteOfUnit_.resize(rest + 1);
 
-    std::size_t i = 0;
+    std::size_t i = asciiPrefix_;
     while (i < units) {
         char32_t cp = text[i];
         if (cp < 0x80) {
-            // Page text is mostly ASCII: one byte, one unit.
-            byteOfUnit_[i] = static_cast<std::uint32_t>(utf8_.size());
+            byteOfUnit_[i - asciiPrefix_] = static_cast<std::uint32_t>(utf8_.size());
             unitOfByte_.push_back(static_cast<std::uint32_t>(i));
             utf8_.push_back(static_cast<char>(cp));
             ++i;
@@ -97,36 +129,40 @@ void CSubjectText::Assign(std::u16string_view text) {
         const auto first = static_cast<std::uint32_t>(utf8_.size());
         AppendUtf8(utf8_, cp);
         const auto next = static_cast<std::uint32_t>(utf8_.size());
-        byteOfUnit_[i] = first;
+        byteOfUnit_[i - asciiPrefix_] = first;
         if (width == 2) {
-            byteOfUnit_[i + 1] = next;
+            byteOfUnit_[i + 1 - asciiPrefix_] = next;
         }
         unitOfByte_.insert(unitOfByte_.end(), next - first, static_cast<std::uint32_t>(i));
         i += width;
     }
-    byteOfUnit_[units] = static_cast<std::uint32_t>(utf8_.size());
+    byteOfUnit_[rest] = static_cast<std::uint32_t>(utf8_.size());
     unitOfByte_.push_back(static_cast<std::uint32_t>(units));
     // Both maps carry one entry past the end so that a match ending at the
     // end of the text converts like any other; they only ever go forward.
-    assert(byteOfUnit_.size() == text_.size() + 1 && unitOfByte_.size() == utf8_.size() + 1);
+    assert(byteOfUnit_.size() == rest + 1 && unitOfByte_.size() == utf8_.size() - asciiPrefix_ + 1);
     assert(std::is_sorted(byteOfUnit_.begin(), byteOfUnit_.end()));
     assert(std::is_sorted(unitOfByte_.begin(), unitOfByte_.end()));
 }
 
 std::size_t CSubjectText::ByteOffset(int unit) const {
-    if (byteOfUnit_.empty() || unit <= 0) {
+    if (unit <= 0) {
         return 0;
     }
-    const std::size_t byte = byteOfUnit_[std::min(static_cast<std::size_t>(unit), byteOfUnit_.size() - 1)];
+    const auto wanted = static_cast<std::size_t>(unit);
+    if (wanted <= asciiPrefix_ || byteOfUnit_.empty()) {
+        return std::min(wanted, utf8_.size());
+    }
+    const std::size_t byte = byteOfUnit_[std::min(wanted - asciiPrefix_, byteOfUnit_.size() - 1)];
     assert(byte <= utf8_.size());
     return byte;
 }
 
 int CSubjectText::UnitIndex(std::size_t byte) const {
-    if (unitOfByte_.empty()) {
-        return 0;
+    if (byte <= asciiPrefix_ || unitOfByte_.empty()) {
+        return static_cast<int>(std::min(byte, text_.size()));
     }
-    const std::uint32_t unit = unitOfByte_[std::min(byte, unitOfByte_.size() - 1)];
+    const std::uint32_t unit = unitOfByte_[std::min(byte - asciiPrefix_, unitOfByte_.size() - 1)];
     assert(unit <= text_.size());
     return static_cast<int>(unit);
 }

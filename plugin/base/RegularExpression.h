@@ -42,8 +42,10 @@ public:
 private:
     std::u16string text_;
     std::string utf8_;
-    std::vector<std::uint32_t> byteOfUnit_;  // one entry per unit, plus the end
-    std::vector<std::uint32_t> unitOfByte_;  // one entry per byte, plus the end
+    // Units (and bytes) before this are ASCII; the maps start after them.
+    std::size_t asciiPrefix_ = 0;
+    std::vector<std::uint32_t> byteOfUnit_;  // one entry per unit past the prefix, plus the end
+    std::vector<std::uint32_t> unitOfByte_;  // one entry per byte past the prefix, plus the end
 };
 
 // A match in UTF-16 units; length is never 0.

@@ -12,13 +12,22 @@ namespace lintel {
 namespace {
 
 // Most pages fit in one allocation of this many units.
-constexpr std::size_t kCharIndexGrowth = 10240;
+constexpr std::size_t kPageTextGrowth = 10240;
 // The host describes a word with at most this many character slots.
 constexpr std::int32_t kMaximumSlots = 255;
 
 bool Contains(const sdk::FixedRect& area, const sdk::FixedRect& box) {
     return area.left <= box.left && box.right <= area.right && box.top <= area.top &&
            box.bottom >= area.bottom;
+}
+
+// Whether every slot holds one character of one unit that is in the text.
+bool AllSingleUnits(const std::int32_t* spans, const std::uint16_t* flags, std::int32_t count) {
+    bool single = true;
+    for (std::int32_t s = 0; s < count; ++s) {
+        single &= spans[s] == 1 && flags[s] == 0;
+    }
+    return single;
 }
 
 }  // namespace
@@ -68,7 +77,7 @@ void CTextSearcher::Close() {
 
 void CTextSearcher::ClearText() {
     pageText_.clear();
-    charIndex_.clear();
+    runs_.clear();
     lineStarts_.assign(1, 0);
 }
 
@@ -78,9 +87,9 @@ bool CTextSearcher::BuildPageText(std::int32_t pageIndex) {
     if (document_ == nullptr || wordFinder_ == nullptr) {
         return false;
     }
-    if (charIndex_.capacity() < kCharIndexGrowth) {
-        charIndex_.reserve(kCharIndexGrowth);
-        pageText_.reserve(kCharIndexGrowth);
+    if (pageText_.capacity() < kPageTextGrowth) {
+        pageText_.reserve(kPageTextGrowth);
+        runs_.reserve(kPageTextGrowth / 2);
     }
     // A frame of its own that keeps the host's reason: the document search
     // tells the user which pages could not be read and why.
@@ -98,14 +107,35 @@ bool CTextSearcher::BuildPageText(std::int32_t pageIndex) {
     }
 }
 
-void CTextSearcher::Append(char16_t unit, const CWordCharIndex& entry) {
+void CTextSearcher::AppendSeparator(char16_t unit) {
+    if (runs_.empty() || runs_.back().word != nullptr) {
+        runs_.push_back({static_cast<std::int32_t>(pageText_.size()), nullptr, 0, false});
+    }
     pageText_.push_back(unit);
-    charIndex_.push_back(entry);
-    assert(charIndex_.size() == pageText_.size());
 }
 
-void CTextSearcher::AppendSeparator(char16_t unit) {
-    Append(unit, CWordCharIndex{});
+CWordCharIndex CTextSearcher::EntryAt(std::int32_t position) const {
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
+                                        [](std::int32_t p, const CUnitRun& run) { return p < run.start; });
+    assert(after != runs_.begin());
+    return EntryIn(*(after - 1), position);
+}
+
+CWordCharIndex CTextSearcher::EntryIn(const CUnitRun& run, std::int32_t position) const {
+    if (run.word == nullptr) {
+        return {};
+    }
+    const std::int32_t slot = run.slotPerUnit ? run.slot + (position - run.start) : run.slot;
+    return {run.word, slot, pageText_[static_cast<std::size_t>(position)]};
+}
+
+std::vector<CWordCharIndex> CTextSearcher::CharIndex() const {
+    std::vector<CWordCharIndex> index;
+    index.reserve(pageText_.size());
+    for (std::int32_t p = 0; p < static_cast<std::int32_t>(pageText_.size()); ++p) {
+        index.push_back(EntryAt(p));
+    }
+    return index;
 }
 
 void CTextSearcher::AppendWord(sdk::Word word) {
@@ -122,27 +152,22 @@ void CTextSearcher::AppendWord(sdk::Word word) {
     const std::int32_t slotCount =
         std::clamp(model.WordGetSlots(word, spans.data(), slotFlags.data(), kMaximumSlots), 0, kMaximumSlots);
 
-    std::int32_t t = 0;
-    for (std::int32_t s = 0; s < slotCount;) {
-        const std::int32_t span = spans[static_cast<std::size_t>(s)];
-        if (span <= 0) {
-            ++s;
-            continue;
+    if (textLength > 0 && slotCount == textLength &&
+        AllSingleUnits(spans.data(), slotFlags.data(), slotCount)) {
+        // One unit per slot, as most words have: copied whole. This runs
+        // for every word of every page searched.
+        // A run for the word, its slots one per unit.
+        const std::size_t first = pageText_.size();
+        runs_.push_back({static_cast<std::int32_t>(first), word, 0, true});
+        pageText_.resize(first + static_cast<std::size_t>(textLength));
+        // Words are short: a copy of a few units costs more to start than to run.
+        char16_t* unitOut = pageText_.data() + first;
+        for (std::int32_t unit = 0; unit < textLength; ++unit) {
+            unitOut[unit] = text[unit];
         }
-        const std::uint16_t flags = slotFlags[static_cast<std::size_t>(s)];
-        if ((flags & sdk::kSlotNotInText) != 0) {
-            t += 1;
-        } else {
-            const std::int32_t units = (flags & sdk::kSlotSeveralUnits) != 0 ? span / 2 : 1;
-            // Written out rather than through Append: this runs for every
-            // character of every page searched.
-            for (std::int32_t unit = t; unit < t + units && unit < textLength; ++unit) {
-                pageText_.push_back(text[unit]);
-                charIndex_.push_back({word, s, text[unit]});
-            }
-            t += units;
-        }
-        s += span;
+    } else {
+        AppendSlots(word, {text, static_cast<std::size_t>(textLength)}, spans.data(), slotFlags.data(),
+                    slotCount);
     }
 
     const bool spaceFollows = (attributes & sdk::kWordWhiteSpaceFollows) != 0;
@@ -156,6 +181,31 @@ void CTextSearcher::AppendWord(sdk::Word word) {
             AppendSeparator(u' ');
         }
         lineStarts_.push_back(static_cast<std::int32_t>(pageText_.size()));
+    }
+}
+
+void CTextSearcher::AppendSlots(sdk::Word word, std::u16string_view text, const std::int32_t* spans,
+                                const std::uint16_t* slotFlags, std::int32_t slotCount) {
+    const auto textLength = static_cast<std::int32_t>(text.size());
+    std::int32_t t = 0;
+    for (std::int32_t s = 0; s < slotCount;) {
+        const std::int32_t span = spans[s];
+        if (span <= 0) {
+            ++s;
+            continue;
+        }
+        const std::uint16_t flags = slotFlags[s];
+        if ((flags & sdk::kSlotNotInText) != 0) {
+            t += 1;
+        } else {
+            const std::int32_t units = (flags & sdk::kSlotSeveralUnits) != 0 ? span / 2 : 1;
+            for (std::int32_t unit = t; unit < t + units && unit < textLength; ++unit) {
+                runs_.push_back({static_cast<std::int32_t>(pageText_.size()), word, s, false});
+                pageText_.push_back(text[static_cast<std::size_t>(unit)]);
+            }
+            t += units;
+        }
+        s += span;
     }
 }
 
@@ -175,17 +225,23 @@ CLocatedRange CTextSearcher::LocateRange(std::int32_t start, std::int32_t length
     };
     // Every unit of the page text leads back to its source; positions past
     // the text are cut off below, not trusted.
-    assert(charIndex_.size() == pageText_.size());
     CLocatedRange located;
     located.span.wordFinder = wordFinder_;
     std::vector<Recorded> recorded;
     sdk::FixedQuad lastQuad{};
 
     const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(start) + length,
-                                                    static_cast<std::int64_t>(charIndex_.size()));
-    for (std::int64_t p64 = std::max(start, 0); p64 < end; ++p64) {
+                                                    static_cast<std::int64_t>(pageText_.size()));
+    // The runs are walked alongside the positions, from the one that holds the first.
+    const auto first = static_cast<std::int32_t>(std::max(start, 0));
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), first,
+                                [](std::int32_t p, const CUnitRun& r) { return p < r.start; });
+    for (std::int64_t p64 = first; p64 < end; ++p64) {
         const auto p = static_cast<std::int32_t>(p64);
-        const CWordCharIndex& entry = charIndex_[static_cast<std::size_t>(p)];
+        while (run != runs_.end() && run->start <= p) {
+            ++run;
+        }
+        const CWordCharIndex entry = EntryIn(*(run - 1), p);
         if (entry.word != nullptr) {
             sdk::FixedQuad quad{};
             if (Host().model->WordGetCharQuad(entry.word, entry.charIndex, &quad)) {

@@ -1,11 +1,13 @@
-// The text of one page at a time, assembled from the host's words, with a
-// parallel index leading from every UTF-16 unit back to its word and
-// character slot, and so to the character's quad on the page.
+// The text of one page at a time, assembled from the host's words, with the
+// way from every UTF-16 unit back to its word and character slot, and so to
+// the character's quad on the page: a run per word rather than an entry per
+// unit, as building the text runs for every character searched.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdk/HostTypes.h"
@@ -94,15 +96,32 @@ public:
     sdk::WordFinder WordFinder() const { return wordFinder_; }
     const CAcrobatPage& Page() const { return page_; }
     const std::u16string& PageText() const { return pageText_; }
-    const std::vector<CWordCharIndex>& CharIndex() const { return charIndex_; }
+    // Where the unit at position of the page text came from.
+    CWordCharIndex EntryAt(std::int32_t position) const;
+    // The source of every unit of the page text, in order.
+    std::vector<CWordCharIndex> CharIndex() const;
     // Where each line of the page begins in the page text, in order, from 0;
     // a line ends with the separator before the next one begins, whether a
     // line end reads as a line feed or a space.
     const std::vector<std::int32_t>& LineStarts() const { return lineStarts_; }
 
 private:
-    void Append(char16_t unit, const CWordCharIndex& entry);
+    // Units of the page text from start on, up to the next run, that come
+    // from one word (or are separators, without one). Most words are one
+    // run, a unit per slot from slot; a word whose slots are not one unit
+    // each has a run for every unit, all of them of slot.
+    struct CUnitRun {
+        std::int32_t start;
+        sdk::Word word;
+        std::int32_t slot;
+        bool slotPerUnit;
+    };
+
+    CWordCharIndex EntryIn(const CUnitRun& run, std::int32_t position) const;
     void AppendSeparator(char16_t unit);
+    // Appends a word's text slot by slot, as the host's slots describe it.
+    void AppendSlots(sdk::Word word, std::u16string_view text, const std::int32_t* spans,
+                     const std::uint16_t* slotFlags, std::int32_t slotCount);
     void ClearText();
 
     bool lineEnds_;
@@ -110,7 +129,7 @@ private:
     sdk::WordFinder wordFinder_ = nullptr;
     CAcrobatPage page_;
     std::u16string pageText_;
-    std::vector<CWordCharIndex> charIndex_;
+    std::vector<CUnitRun> runs_;
     std::vector<std::int32_t> lineStarts_{0};
     std::optional<CPageFailure> pageFailure_;
 };

@@ -64,6 +64,32 @@ TEST(SubjectTextTest, PositionsInsideCharactersAndOutsideTheText) {
     EXPECT_EQ(subject.UnitIndex(99), 4);
 }
 
+TEST(SubjectTextTest, MapsPositionsAroundALongAsciiRun) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int unit;
+        std::size_t byte;
+        int unitOfByte;
+    };
+    // Sixteen ASCII units, then é (2 bytes) and x.
+    const std::u16string mixed = u"0123456789abcdef\u00E9x";
+    const Case cases[] = {
+        {"last ASCII unit", mixed, 15, 15, 15},
+        {"wide character after the run", mixed, 16, 16, 16},
+        {"unit after the wide character", mixed, 17, 18, 16},
+        {"past the end", mixed, 99, 19, 18},
+        {"ASCII throughout, inside", u"plain text here", 9, 9, 9},
+        {"ASCII throughout, past the end", u"plain text here", 99, 15, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CSubjectText subject(c.text);
+        EXPECT_EQ(subject.ByteOffset(c.unit), c.byte);
+        EXPECT_EQ(subject.UnitIndex(static_cast<std::size_t>(c.unit)), c.unitOfByte);
+    }
+}
+
 TEST(SubjectTextTest, AssigningATextForgetsTheOneBefore) {
     // A longer text of wide characters first, as pages come: nothing of it
     // may show through the shorter one after.
@@ -78,6 +104,11 @@ TEST(SubjectTextTest, AssigningATextForgetsTheOneBefore) {
     for (std::size_t byte = 0; byte <= 5; ++byte) {
         EXPECT_EQ(subject.UnitIndex(byte), fresh.UnitIndex(byte)) << byte;
     }
+    // And an ASCII text after a wide one keeps none of its maps.
+    subject.Assign(u"abc");
+    EXPECT_EQ(subject.utf8(), "abc");
+    EXPECT_EQ(subject.ByteOffset(99), 3u);
+    EXPECT_EQ(subject.UnitIndex(99), 3);
 }
 
 TEST(SubjectTextTest, KeepsNulUnits) {

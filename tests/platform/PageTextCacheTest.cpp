@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ScopedEnvironment.h"
+#include "platform/host/pdf/BuiltWordLists.h"
 #include "platform/host/pdf/Documents.h"
 #include "platform/host/pdf/PageTextCache.h"
 #include "platform/host/pdf/PageTextCacheEntry.h"
@@ -112,6 +113,14 @@ std::vector<TrickyPage> TrickyPages() {
     odd.chars.push_back({U'v', Box(1e8f, 5, 0.1f, 15), 1, 10});
     odd.lineEnds.push_back(static_cast<std::uint32_t>(odd.chars.size()));
     pages.push_back({"near repeats, negative zero, a font without names, far edges", odd});
+
+    PageText words = WithFonts(2);
+    AddLine(words, U"two words", 20, 0, 10);
+    AddLine(words, U"\u00A0 spaced\tout\u3000 ", 40, 1, 12, 0x336699);
+    words.lineEnds.insert(words.lineEnds.begin() + 1, words.lineEnds.front());
+    // A character after the last line end belongs to no line.
+    words.chars.push_back({U'x', Box(1, 2, 3, 4), 0, 10});
+    pages.push_back({"words, white space, an empty line and a character after the last line", words});
     return pages;
 }
 
@@ -181,16 +190,70 @@ TEST(PageTextCodecTest, PagesReadFromADocumentComeBackUnchanged) {
     }
 }
 
+// The same words, slot by slot, bit for bit.
+void ExpectSameWords(const host::WordList& actual, const host::WordList& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::int32_t index = 0; index < actual.size(); ++index) {
+        SCOPED_TRACE(testing::Message() << "word " << index);
+        const sdk::WordRecord& a = *actual.at(index);
+        const sdk::WordRecord& e = *expected.at(index);
+        EXPECT_EQ(actual.Text(a), expected.Text(e));
+        EXPECT_EQ(a.attributes, e.attributes);
+        EXPECT_EQ(a.charCount, e.charCount);
+        ASSERT_EQ(a.slotCount, e.slotCount);
+        for (std::int32_t slot = 0; slot < a.slotCount; ++slot) {
+            EXPECT_EQ(actual.CharSpan(a, slot), expected.CharSpan(e, slot)) << slot;
+            const std::optional<host::UserQuad> aq = actual.CharQuad(a, slot);
+            const std::optional<host::UserQuad> eq = expected.CharQuad(e, slot);
+            ASSERT_EQ(aq.has_value(), eq.has_value()) << slot;
+            if (aq) {
+                EXPECT_EQ(std::memcmp(&*aq, &*eq, sizeof(host::UserQuad)), 0) << slot;
+            }
+            EXPECT_EQ(actual.StyleAt(a, slot)->font, expected.StyleAt(e, slot)->font) << slot;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.StyleAt(a, slot)->size),
+                      std::bit_cast<std::uint32_t>(expected.StyleAt(e, slot)->size))
+                << slot;
+            EXPECT_EQ(actual.ColourAt(a, slot), expected.ColourAt(e, slot)) << slot;
+        }
+    }
+}
+
+TEST(PageTextCodecTest, WordsDecodedFromTheBytesAreThoseBuiltFromTheText) {
+    TempFolder folder;
+    std::vector<TrickyPage> pages = TrickyPages();
+    for (PageText& text : ReadAll(folder.Write("pages.pdf", TextPages(2)), 2)) {
+        pages.push_back({"a page read from a document", std::move(text)});
+    }
+    for (const TrickyPage& page : pages) {
+        SCOPED_TRACE(page.name);
+        std::string bytes;
+        host::EncodePageText(page.text, bytes);
+        host::FontRegistry fonts;
+        host::WordList built;
+        host::BuildWords(page.text, fonts, built);
+        // A list that held a larger page before is reused, not appended to.
+        host::WordList decoded;
+        host::BuildWords(TrickyPages()[4].text, fonts, decoded);
+        ASSERT_TRUE(host::DecodePageWords(bytes, fonts, decoded));
+        ExpectSameWords(decoded, built);
+    }
+}
+
 TEST(PageTextCodecTest, BytesCutShortOrRunningOnAreRefused) {
     for (const TrickyPage& page : TrickyPages()) {
         SCOPED_TRACE(page.name);
         std::string bytes;
         host::EncodePageText(page.text, bytes);
         PageText decoded;
+        host::FontRegistry fonts;
+        host::WordList words;
         for (std::size_t size = 0; size < bytes.size(); ++size) {
             EXPECT_FALSE(host::DecodePageText(std::string_view(bytes).substr(0, size), decoded)) << size;
+            EXPECT_FALSE(host::DecodePageWords(std::string_view(bytes).substr(0, size), fonts, words))
+                << size;
         }
         EXPECT_FALSE(host::DecodePageText(bytes + '\0', decoded));
+        EXPECT_FALSE(host::DecodePageWords(bytes + '\0', fonts, words));
     }
 }
 
@@ -509,6 +572,44 @@ TEST(DocumentTextCacheTest, TextIsTheSameColdWarmAndWithoutTheCache) {
         EXPECT_EQ(warm[index], uncached[order[index]]) << "request " << index;
     }
     EXPECT_EQ(ReadBytes(entry), written) << "a run that read nothing new leaves the entry as it was";
+}
+
+// The words of each page asked for, in a line each: their texts and attributes.
+std::vector<std::u16string> TakeWords(const fs::path& path, const std::vector<std::int32_t>& pages) {
+    host::PdfDocument document(path.string());
+    const std::shared_ptr<host::PageTextSource> source = document.textSource();
+    std::vector<std::u16string> lines;
+    for (const std::int32_t page : pages) {
+        std::unique_ptr<host::WordList> words = source->TakeWords(page);
+        std::u16string line;
+        for (std::int32_t index = 0; index < words->size(); ++index) {
+            const sdk::WordRecord& word = *words->at(index);
+            line += words->Text(word);
+            line += static_cast<char16_t>(u'0' + word.attributes);
+        }
+        lines.push_back(line);
+        source->RecycleWordList(std::move(words));
+    }
+    return lines;
+}
+
+TEST(DocumentTextCacheTest, WordsAreTheSameColdWarmAndWithoutTheCache) {
+    constexpr std::int32_t kPages = 14;
+    TempFolder folder;
+    const fs::path path = folder.Write("doc.pdf", TextPages(kPages));
+    const std::vector<std::u16string> uncached = TakeWords(path, Range(kPages));
+    ASSERT_FALSE(uncached.front().empty());
+
+    const CacheOn cache(folder.path() / "cache");
+    EXPECT_EQ(TakeWords(path, Range(kPages)), uncached);
+    EXPECT_EQ(TakeWords(path, Range(kPages)), uncached);
+    // Backwards and with a jump: pages built ahead are passed over and the
+    // words of earlier pages must come again.
+    const std::vector<std::int32_t> order{13, 0, 12, 1, 1, 7, 2};
+    const std::vector<std::u16string> warm = TakeWords(path, order);
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        EXPECT_EQ(warm[index], uncached[static_cast<std::size_t>(order[index])]) << "request " << index;
+    }
 }
 
 TEST(DocumentTextCacheTest, TheEntryIsWhatIsHandedOut) {

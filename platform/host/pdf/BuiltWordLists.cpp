@@ -11,6 +11,7 @@ void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list) {
         records.push_back(fonts.Find(identity));
     }
     WordListBuilder builder(list, text.deviceToUser);
+    builder.Reserve(text.chars.size(), text.lineEnds.size());
     std::size_t index = 0;
     for (const std::uint32_t lineEnd : text.lineEnds) {
         builder.BeginLine();
@@ -20,6 +21,25 @@ void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list) {
         }
         builder.EndLine();
     }
+}
+
+bool BuildWordsFromCache(std::int32_t page, const DocumentTextCache& cache, FontRegistry& fonts,
+                         BuiltWordLists& lists, PageText& text) {
+    if (!cache.Holds(page)) {
+        return false;
+    }
+    std::unique_ptr<WordList> list = lists.Spare();
+    if (!cache.FillWords(page, fonts, *list)) {
+        lists.GiveBack(std::move(list));
+        return false;
+    }
+    lists.Put(page, std::move(list));
+    text.deviceToUser = {};
+    text.chars.clear();
+    text.lineEnds.clear();
+    text.fonts.clear();
+    text.wordsOnly = true;
+    return true;
 }
 
 std::unique_ptr<WordList> BuiltWordLists::Spare() {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/host/pdf/DocumentTextCache.h"
 #include "platform/host/pdf/FontRegistry.h"
 #include "platform/host/pdf/PageText.h"
 #include "platform/host/pdf/WordList.h"
@@ -20,6 +21,15 @@ namespace host {
 
 // Fills list with the words of a page's text, its fonts recorded in fonts.
 void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list);
+
+class BuiltWordLists;
+
+// Builds the words of a page the cache holds straight from it, without its
+// text, and keeps them in lists; text then stands in for the page: empty,
+// marked wordsOnly. False, text untouched, when the cache does not give the
+// page.
+bool BuildWordsFromCache(std::int32_t page, const DocumentTextCache& cache, FontRegistry& fonts,
+                         BuiltWordLists& lists, PageText& text);
 
 // Shared by the calling thread and the read-ahead worker.
 class BuiltWordLists {

@@ -43,6 +43,10 @@ public:
     // Replaces what text held with the page's text from the entry; false
     // when the entry does not hold the page, or holds it damaged.
     bool Fill(std::int32_t page, PageText& text) const { return cached_.Fill(page, text); }
+    // The same, straight into the page's words, its fonts recorded in fonts.
+    bool FillWords(std::int32_t page, FontRegistry& fonts, WordList& list) const {
+        return cached_.FillWords(page, fonts, list);
+    }
 
     // Keeps the text of a page read from the document, for the entry; from
     // any thread. Only pages read without error belong here. A page that

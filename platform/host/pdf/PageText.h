@@ -45,6 +45,9 @@ struct PageText {
     // For each line, the index in chars one past its last character.
     std::vector<std::uint32_t> lineEnds;
     std::vector<FontIdentity> fonts;
+    // Set, with nothing else, for a page whose words were built straight
+    // from the cache: the text itself was never made.
+    bool wordsOnly = false;
     friend bool operator==(const PageText&, const PageText&) = default;
 };
 

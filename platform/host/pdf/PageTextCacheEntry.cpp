@@ -433,4 +433,17 @@ bool CachedPages::Fill(std::int32_t page, PageText& text) const {
     return false;
 }
 
+bool CachedPages::FillWords(std::int32_t page, FontRegistry& fonts, WordList& list) const {
+    const Record* record = Find(page);
+    if (record == nullptr) {
+        return false;
+    }
+    const std::string_view content = Content(*record);
+    if (!content.empty() && DecodePageWords(content.substr(record->offset, record->length), fonts, list)) {
+        return true;
+    }
+    Refuse(*record);
+    return false;
+}
+
 }  // namespace host

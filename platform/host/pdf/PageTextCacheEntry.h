@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/pdf/FontRegistry.h"
 #include "platform/host/pdf/PageText.h"
+#include "platform/host/pdf/WordList.h"
 
 namespace host {
 
@@ -108,6 +110,8 @@ public:
     // does not hold the page or its bytes do not decode; such a page is no
     // longer held.
     bool Fill(std::int32_t page, PageText& text) const;
+    // The same, straight into the page's words, its fonts recorded in fonts.
+    bool FillWords(std::int32_t page, FontRegistry& fonts, WordList& list) const;
 
 private:
     struct Record {

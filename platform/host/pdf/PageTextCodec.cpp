@@ -344,27 +344,35 @@ void EncodePageText(const PageText& text, std::string& bytes) {
     PutFloatPlanes(bytes, floats);
 }
 
-bool DecodePageText(std::string_view bytes, PageText& text) {
-    ByteReader reader(bytes);
+namespace {
+
+// The transform, fonts and line ends: everything before the characters.
+bool DecodeHead(ByteReader& reader, PageText& text) {
     Transform& toUser = text.deviceToUser;
     for (double* value : {&toUser.a, &toUser.b, &toUser.c, &toUser.d, &toUser.e, &toUser.f}) {
         *value = reader.Double();
     }
-    if (!DecodeFonts(reader, text.fonts) || !DecodeLineEnds(reader, text.lineEnds)) {
-        return false;
-    }
+    return DecodeFonts(reader, text.fonts) && DecodeLineEnds(reader, text.lineEnds);
+}
+
+// Decodes the characters that follow head, handing each to visit in order:
+// first visit.Begin(count), then visit.Char(c, quad, run) for each. A
+// template, so that the decoding of each character and what is done with it
+// run as one loop.
+template <class Visitor>
+bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
     // Every character takes at least two bytes: its flags and its code point.
     const auto charCount = static_cast<std::size_t>(reader.Varint(reader.remaining() / 2));
     if (!reader.ok()) {
         return false;
     }
-    for (const std::uint32_t lineEnd : text.lineEnds) {
+    for (const std::uint32_t lineEnd : head.lineEnds) {
         if (lineEnd > charCount) {
             return false;
         }
     }
     std::vector<StyleRun> runs;
-    if (!DecodeStyles(reader, charCount, text.fonts.size(), runs)) {
+    if (!DecodeStyles(reader, charCount, head.fonts.size(), runs)) {
         return false;
     }
     const auto codePointBytes = static_cast<std::size_t>(reader.Varint(reader.remaining()));
@@ -385,11 +393,7 @@ bool DecodePageText(std::string_view bytes, PageText& text) {
     if (floatBytes.size() != floatCount * sizeof(float)) {
         return false;
     }
-    // Each character is written once, whole: the buffers of a text reused
-    // for page after page are neither cleared first nor grown.
-    std::vector<PageChar>& chars = text.chars;
-    chars.clear();
-    chars.reserve(charCount);
+    visit.Begin(charCount);
     FloatStream floats(floatBytes.data(), floatCount);
     DeviceQuad before{};
     std::size_t index = 0;
@@ -400,10 +404,93 @@ bool DecodePageText(std::string_view bytes, PageText& text) {
                 return false;
             }
             before = ReadQuad(floats, static_cast<std::uint8_t>(flags[index]), before);
-            chars.push_back({c, before, run.font, run.size, run.colour});
+            visit.Char(c, before, run);
         }
     }
     return codePoints.AtEnd();
+}
+
+// Collects the characters into a page text.
+class CharCollector {
+public:
+    explicit CharCollector(std::vector<PageChar>& chars) : chars_(chars) {}
+    void Begin(std::size_t count) {
+        // Each character is written once, whole: the buffers of a text
+        // reused for page after page are neither cleared first nor grown.
+        chars_.clear();
+        chars_.reserve(count);
+    }
+    void Char(char32_t c, const DeviceQuad& quad, const StyleRun& run) {
+        chars_.push_back({c, quad, run.font, run.size, run.colour});
+    }
+
+private:
+    std::vector<PageChar>& chars_;
+};
+
+// Builds the words of the characters line by line, as BuildWords does from
+// a page text: characters after the last line end belong to no line and
+// are left out.
+class WordCollector {
+public:
+    WordCollector(WordListBuilder& builder, const std::vector<std::uint32_t>& lineEnds,
+                  const std::vector<const sdk::FontRecord*>& fonts)
+        : builder_(builder), lineEnds_(lineEnds), fonts_(fonts) {}
+    void Begin(std::size_t count) {
+        builder_.Reserve(count, lineEnds_.size());
+        builder_.BeginLine();
+        EndLinesEndingHere();
+    }
+    void Char(char32_t c, const DeviceQuad& quad, const StyleRun& run) {
+        if (line_ == lineEnds_.size()) {
+            return;
+        }
+        builder_.AddChar(c, quad, fonts_[run.font], run.size, run.colour);
+        ++index_;
+        EndLinesEndingHere();
+    }
+
+private:
+    void EndLinesEndingHere() {
+        while (line_ < lineEnds_.size() && lineEnds_[line_] == index_) {
+            builder_.EndLine();
+            builder_.BeginLine();
+            ++line_;
+        }
+    }
+
+    WordListBuilder& builder_;
+    const std::vector<std::uint32_t>& lineEnds_;
+    const std::vector<const sdk::FontRecord*>& fonts_;
+    std::size_t line_ = 0;
+    std::uint32_t index_ = 0;
+};
+
+}  // namespace
+
+bool DecodePageText(std::string_view bytes, PageText& text) {
+    ByteReader reader(bytes);
+    if (!DecodeHead(reader, text)) {
+        return false;
+    }
+    CharCollector collector(text.chars);
+    return DecodeChars(reader, text, collector);
+}
+
+bool DecodePageWords(std::string_view bytes, FontRegistry& fonts, WordList& list) {
+    ByteReader reader(bytes);
+    PageText head;
+    if (!DecodeHead(reader, head)) {
+        return false;
+    }
+    std::vector<const sdk::FontRecord*> records;
+    records.reserve(head.fonts.size());
+    for (const FontIdentity& identity : head.fonts) {
+        records.push_back(fonts.Find(identity));
+    }
+    WordListBuilder builder(list, head.deviceToUser);
+    WordCollector collector(builder, head.lineEnds, records);
+    return DecodeChars(reader, head, collector);
 }
 
 }  // namespace host

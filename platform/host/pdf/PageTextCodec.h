@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/pdf/FontRegistry.h"
 #include "platform/host/pdf/PageText.h"
+#include "platform/host/pdf/WordList.h"
 
 namespace host {
 
@@ -17,5 +19,11 @@ void EncodePageText(const PageText& text, std::string& bytes);
 // buffers. False when the bytes are not one whole page's encoding (text is
 // then left in an unspecified state).
 [[nodiscard]] bool DecodePageText(std::string_view bytes, PageText& text);
+
+// Fills list with the words of the page bytes describe, as BuildWords
+// would from the page text, without making the page text first; its fonts
+// are recorded in fonts. False when the bytes are not one whole page's
+// encoding (list is then left in an unspecified state).
+[[nodiscard]] bool DecodePageWords(std::string_view bytes, FontRegistry& fonts, WordList& list);
 
 }  // namespace host

@@ -15,6 +15,7 @@ PageText PageTextPool::Take() {
 }
 
 void PageTextPool::Give(PageText&& text) {
+    text.wordsOnly = false;
     const std::lock_guard lock(mutex_);
     if (spares_.size() < capacity_) {
         spares_.push_back(std::move(text));

@@ -39,17 +39,49 @@ PageTextSource::PageTextSource(MupdfPtr<pdf_document> document, std::string path
 PageTextSource::~PageTextSource() = default;
 
 PageText PageTextSource::Take(std::int32_t pageIndex) {
+    PageText text = Collect(pageIndex);
+    if (text.wordsOnly) {
+        builtWords_.GiveBack(builtWords_.Take(pageIndex));
+        text.wordsOnly = false;
+        if (!cache_ || !cache_->Fill(pageIndex, text)) {
+            reader_.Read(pageIndex, &cookie_, text);
+        }
+    }
+    return text;
+}
+
+PageText PageTextSource::Collect(std::int32_t pageIndex) {
     PageText text = Read(pageIndex);
-    if (cache_ && !cache_->Holds(pageIndex)) {
+    if (cache_ && !text.wordsOnly && !cache_->Holds(pageIndex)) {
         cache_->Remember(pageIndex, text);
     }
     return text;
 }
 
-void PageTextSource::ReadHere(std::int32_t pageIndex, PageText& text) {
-    if (!cache_ || !cache_->Fill(pageIndex, text)) {
-        reader_.Read(pageIndex, &cookie_, text);
+std::unique_ptr<WordList> PageTextSource::TakeWords(std::int32_t pageIndex) {
+    PageText text = Collect(pageIndex);
+    std::unique_ptr<WordList> list = builtWords_.Take(pageIndex);
+    if (!list) {
+        list = builtWords_.Spare();
+        if (!text.wordsOnly) {
+            BuildWords(text, fonts_, *list);
+        } else if (!cache_ || !cache_->FillWords(pageIndex, fonts_, *list)) {
+            // The words built from the cache went before they were asked
+            // for, and the cache no longer gives them: the document does.
+            reader_.Read(pageIndex, &cookie_, text);
+            BuildWords(text, fonts_, *list);
+        }
     }
+    Recycle(std::move(text));
+    return list;
+}
+
+void PageTextSource::ReadHere(std::int32_t pageIndex, PageText& text) {
+    if (cache_ && BuildWordsFromCache(pageIndex, *cache_, fonts_, builtWords_, text)) {
+        return;
+    }
+    text.wordsOnly = false;
+    reader_.Read(pageIndex, &cookie_, text);
 }
 
 PageTextResult PageTextSource::ReadHereCaptured(std::int32_t pageIndex, PageText&& text) noexcept {

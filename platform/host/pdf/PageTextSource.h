@@ -52,14 +52,12 @@ public:
     // Hands back a text taken, whose buffers a later page reuses.
     void Recycle(PageText&& text) { pool_.Give(std::move(text)); }
 
+    // The words of a page: built ahead with its text, built straight from
+    // the cache, or built here from its text. Raises as Take does.
+    std::unique_ptr<WordList> TakeWords(std::int32_t pageIndex);
     // The fonts of the document's pages, shared by its word finders.
     FontRegistry& fonts() { return fonts_; }
-    // The words of a page just taken, when the worker built them with the
-    // text; null when it did not.
-    std::unique_ptr<WordList> TakeBuiltWords(std::int32_t pageIndex) { return builtWords_.Take(pageIndex); }
-    // A word list to build into, and one handed back when no longer needed,
-    // whose buffers a later page reuses.
-    std::unique_ptr<WordList> SpareWordList() { return builtWords_.Spare(); }
+    // Hands back a word list no longer needed, whose buffers a later page reuses.
     void RecycleWordList(std::unique_ptr<WordList> list) { builtWords_.GiveBack(std::move(list)); }
     // Stops the worker and waits for it; later pages are read on the
     // calling thread.
@@ -69,8 +67,13 @@ public:
     void SaveCache() noexcept;
 
 private:
+    // The page as read, kept for the cache when it was read from the
+    // document; for a page the cache holds, only its words may have been
+    // built (wordsOnly).
+    PageText Collect(std::int32_t pageIndex);
     PageText Read(std::int32_t pageIndex);
-    // The page from the cache when it holds it sound, else from the document.
+    // The page from the cache when it holds it sound (its words only, put
+    // with the words built ahead), else from the document.
     void ReadHere(std::int32_t pageIndex, PageText& text);
     PageTextResult ReadHereCaptured(std::int32_t pageIndex, PageText&& text) noexcept;
     void StartReadingAhead();

@@ -74,22 +74,20 @@ void ReadAhead::TakeFromCache(std::stop_token stop, ReadAheadSchedule& schedule,
         if (!page) {
             break;
         }
-        bool filled = false;
+        bool built = false;
         try {
-            filled = cache.Fill(*page, text);
+            built = BuildWordsFromCache(*page, cache, shared.fonts, shared.words, text);
         } catch (...) {
             schedule.GiveBack(*page);
             throw;
         }
-        if (!filled) {
+        if (!built) {
             // Damaged: no longer held, so never claimed again.
             shared.pool.Give(std::move(text));
             schedule.GiveBack(*page);
             continue;
         }
-        PageTextResult result = std::move(text);
-        BuildWordsAhead(*page, result, shared);
-        schedule.Publish(ReadAheadSchedule::Reader::Worker, *page, std::move(result));
+        schedule.Publish(ReadAheadSchedule::Reader::Worker, *page, std::move(text));
     }
 }
 

@@ -15,14 +15,7 @@ std::int32_t WordFinder::AcquireWordList(std::int32_t pageIndex) {
     DocumentDeadline::Check();
     auto position = lists_.find(pageIndex);
     if (position == lists_.end()) {
-        PageText text = text_->Take(pageIndex);
-        std::unique_ptr<WordList> list = text_->TakeBuiltWords(pageIndex);
-        if (!list) {
-            list = text_->SpareWordList();
-            BuildWords(text, text_->fonts(), *list);
-        }
-        text_->Recycle(std::move(text));
-        position = lists_.emplace(pageIndex, std::move(list)).first;
+        position = lists_.emplace(pageIndex, text_->TakeWords(pageIndex)).first;
     }
     current_ = position->second.get();
     return current_->size();

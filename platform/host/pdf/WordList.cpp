@@ -20,11 +20,7 @@ UserPoint Apply(const Transform& m, float x, float y) {
 
 }  // namespace
 
-bool IsWhiteSpace(char32_t c) {
-    // Most characters of most pages are printable ASCII.
-    if (c > 0x20 && c < 0x85) {
-        return false;
-    }
+bool IsWideWhiteSpace(char32_t c) {
     switch (c) {
         case 0x0009:
         case 0x000A:
@@ -167,28 +163,24 @@ void WordListBuilder::EndLine() {
     lineFirstWord_ = list_.words_.size();
 }
 
-void WordListBuilder::AddChar(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size,
-                              std::uint32_t colour) {
-    if (IsWhiteSpace(c)) {
-        if (wordOpen_) {
-            CloseWord(sdk::kWordWhiteSpaceFollows);
-        }
-        return;
-    }
+void WordListBuilder::Reserve(std::size_t chars, std::size_t lines) {
+    list_.chars_.reserve(chars);
+    // A unit per character, a pair at most for a few, and a terminator per word.
+    list_.units_.reserve(chars + chars / 2 + lines);
+    list_.words_.reserve(chars / 2 + lines);
+}
+
+void WordListBuilder::AddWideChar(char32_t c, const DeviceQuad& quad, std::uint32_t style,
+                                  std::uint32_t colour) {
     c = ValidCodePoint(c);
     const bool pair = c > 0xFFFF;
     const std::uint8_t span = pair ? kSlotsPerPair : 1;
     if (wordOpen_ && list_.words_.back().slotCount + span > kMaxSlotsPerWord) {
         CloseWord(0);
     }
-    if (!wordOpen_) {
-        list_.words_.push_back({&list_, static_cast<std::uint32_t>(list_.chars_.size()),
-                                static_cast<std::uint32_t>(list_.units_.size()), 0, 0, 0, 0});
-        wordOpen_ = true;
-    }
+    OpenWord();
     sdk::WordRecord& word = list_.words_.back();
-    list_.chars_.push_back(
-        {quad, InternStyle(font, size), colour, static_cast<std::uint8_t>(word.slotCount), span});
+    list_.chars_.push_back({quad, style, colour, static_cast<std::uint8_t>(word.slotCount), span});
     if (pair) {
         const char32_t offset = c - 0x10000;
         list_.units_.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
@@ -208,13 +200,7 @@ void WordListBuilder::CloseWord(std::uint16_t attributes) {
     wordOpen_ = false;
 }
 
-std::uint32_t WordListBuilder::InternStyle(const sdk::FontRecord* font, float size) {
-    // Runs of characters share a style: the same font and size give the
-    // same style without a look-up (a size that is not a number never
-    // compares equal, and is looked up).
-    if (hasLastStyle_ && font == lastFont_ && size == lastSize_) {
-        return lastStyle_;
-    }
+std::uint32_t WordListBuilder::LookUpStyle(const sdk::FontRecord* font, float size) {
     const WordList::StyleKey key{font, std::isfinite(size) ? size : 0.0f};
     const auto [position, inserted] =
         list_.styleIndex_.try_emplace(key, static_cast<std::uint32_t>(list_.styles_.size()));

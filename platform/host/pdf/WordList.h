@@ -44,7 +44,13 @@ inline constexpr std::int32_t kMaxSlotsPerWord = 255;
 // UTF-16 units are span / 2.
 inline constexpr std::int32_t kSlotsPerPair = 4;
 
-bool IsWhiteSpace(char32_t c);
+// White space outside printable ASCII.
+bool IsWideWhiteSpace(char32_t c);
+
+inline bool IsWhiteSpace(char32_t c) {
+    // Most characters of most pages are printable ASCII.
+    return (c <= 0x20 || c >= 0x85) && IsWideWhiteSpace(c);
+}
 
 }  // namespace host
 
@@ -135,14 +141,57 @@ public:
     // to AddChar into user space.
     WordListBuilder(WordList& list, const Transform& deviceToUser);
 
+    // Room for a page of chars characters on lines lines, so that building
+    // it grows no buffer.
+    void Reserve(std::size_t chars, std::size_t lines);
     void BeginLine();
+    // Inline, with the rare cases out of line: this runs for every
+    // character of every page.
     void AddChar(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size,
-                 std::uint32_t colour = 0);
+                 std::uint32_t colour = 0) {
+        if (IsWhiteSpace(c)) {
+            if (wordOpen_) {
+                CloseWord(sdk::kWordWhiteSpaceFollows);
+            }
+            return;
+        }
+        const std::uint32_t style = InternStyle(font, size);
+        if (c >= 0xD800 || (wordOpen_ && list_.words_.back().slotCount >= kMaxSlotsPerWord)) {
+            AddWideChar(c, quad, style, colour);
+            return;
+        }
+        OpenWord();
+        sdk::WordRecord& word = list_.words_.back();
+        list_.chars_.push_back({quad, style, colour, static_cast<std::uint8_t>(word.slotCount), 1});
+        list_.units_.push_back(static_cast<char16_t>(c));
+        word.unitCount += 1;
+        word.charCount += 1;
+        word.slotCount += 1;
+    }
     void EndLine();
 
 private:
+    void OpenWord() {
+        if (!wordOpen_) {
+            list_.words_.push_back({&list_, static_cast<std::uint32_t>(list_.chars_.size()),
+                                    static_cast<std::uint32_t>(list_.units_.size()), 0, 0, 0, 0});
+            wordOpen_ = true;
+        }
+    }
+    // A character outside the Basic Multilingual Plane or not valid, or one
+    // that starts a new word as the word before is full.
+    void AddWideChar(char32_t c, const DeviceQuad& quad, std::uint32_t style, std::uint32_t colour);
     void CloseWord(std::uint16_t attributes);
-    std::uint32_t InternStyle(const sdk::FontRecord* font, float size);
+    std::uint32_t InternStyle(const sdk::FontRecord* font, float size) {
+        // Runs of characters share a style: the same font and size give the
+        // same style without a look-up (a size that is not a number never
+        // compares equal, and is looked up).
+        if (hasLastStyle_ && font == lastFont_ && size == lastSize_) {
+            return lastStyle_;
+        }
+        return LookUpStyle(font, size);
+    }
+    std::uint32_t LookUpStyle(const sdk::FontRecord* font, float size);
 
     WordList& list_;
     bool wordOpen_ = false;
