@@ -2,6 +2,7 @@
 
 #include <utf8/unchecked.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace lintel::common {
@@ -159,7 +160,23 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 
 std::size_t Utf8Encoder::Encode(std::u16string_view text, std::string& out, std::string_view replacement) {
     std::size_t replaced = 0;
-    for (const char16_t unit : text) {
+    for (std::size_t position = 0; position < text.size();) {
+        if (pendingHigh_ == 0 && text[position] < 0x80) {
+            // A run of ASCII, as most text is, goes over in one piece.
+            std::size_t end = position + 1;
+            while (end < text.size() && text[end] < 0x80) {
+                ++end;
+            }
+            const std::size_t start = out.size();
+            out.resize(start + (end - position));
+            std::transform(text.begin() + static_cast<std::ptrdiff_t>(position),
+                           text.begin() + static_cast<std::ptrdiff_t>(end),
+                           out.begin() + static_cast<std::ptrdiff_t>(start),
+                           [](char16_t unit) { return static_cast<char>(unit); });
+            position = end;
+            continue;
+        }
+        const char16_t unit = text[position++];
         if (pendingHigh_ != 0) {
             const char16_t high = pendingHigh_;
             pendingHigh_ = 0;

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "plugin/base/TextFileException.h"
 
 namespace lintel {
@@ -75,11 +78,11 @@ void CTextFileWrite::WriteString(std::u16string_view text) {
             break;
         case kEncodingAnsi:
         case kEncodingUtf8: {
-            std::string bytes;
-            if (encoder_.Encode(text, bytes, Replacement()) > 0) {
+            encoded_.clear();
+            if (encoder_.Encode(text, encoded_, Replacement()) > 0) {
                 charactersLost_ = true;
             }
-            PutBytes(bytes);
+            PutBytes(encoded_);
             break;
         }
     }
@@ -114,8 +117,14 @@ std::string_view CTextFileWrite::Replacement() const {
 }
 
 void CTextFileWrite::PutBytes(std::string_view bytes) {
-    for (const char byte : bytes) {
-        PutByte(static_cast<unsigned char>(byte));
+    while (!bytes.empty()) {
+        if (position_ == buffer_.size()) {
+            FlushBuffer();
+        }
+        const std::size_t count = std::min(bytes.size(), buffer_.size() - position_);
+        std::memcpy(buffer_.data() + position_, bytes.data(), count);
+        position_ += count;
+        bytes.remove_prefix(count);
     }
 }
 

@@ -46,6 +46,8 @@ private:
     std::string_view Replacement() const;
 
     CUtf8Encoder encoder_;
+    // The UTF-8 of the text being written, its buffer kept from string to string.
+    std::string encoded_;
 };
 
 }  // namespace lintel

@@ -103,6 +103,15 @@ TEST(Utf8Encoder, JoinsAPairSplitBetweenPiecesAndCountsReplacements) {
     EXPECT_EQ(encoder.Finish(out, "?"), 0u);
 }
 
+TEST(Utf8Encoder, AsciiAroundAPendingSurrogateKeepsItsPlace) {
+    Utf8Encoder encoder;
+    std::string out;
+    EXPECT_EQ(encoder.Encode(u"plain text \xD83D", out, "?"), 0u);
+    EXPECT_EQ(encoder.Encode(u"more", out, "?"), 1u) << "a high surrogate before ASCII is replaced";
+    EXPECT_EQ(encoder.Encode(u"\u00E9 and ascii", out, "?"), 0u);
+    EXPECT_EQ(out, "plain text ?more\xC3\xA9 and ascii");
+}
+
 TEST(DecodeUtf8Character, MovesPastTheLongestValidBeginning) {
     const std::string_view text = "\xE2\x82x\xED\xA0\x80\xC3\xA9";
     std::size_t position = 0;

@@ -95,6 +95,37 @@ TEST(CabinetTest, KeysKeepInsertionOrderWhenReplacedAndMoveToTheEndWhenPutAgainA
     EXPECT_EQ(x.CabinetGetKeyAt(c, 3), nullptr);
 }
 
+TEST(CabinetTest, SmallAndLargeCabinetsFindReplaceAndRemoveAlike) {
+    // Small cabinets look keys up one by one, large ones in an index: the
+    // same keys, values and order either way, as a cabinet grows past the
+    // size where it starts indexing and shrinks again.
+    const sdk::ExtraTable& x = Extra();
+    for (const int size : {3, 12, 13, 14, 40}) {
+        SCOPED_TRACE(size);
+        const CabinetHandle cabinet = NewCabinet();
+        const sdk::Cabinet c = cabinet.get();
+        std::vector<std::string> expected;
+        for (int key = 0; key < size; ++key) {
+            expected.push_back("k" + std::to_string(key));
+            x.CabinetPutInteger(c, expected.back().c_str(), key);
+        }
+        // Replacing keeps the place; removing from the middle closes the gap.
+        x.CabinetPutInteger(c, "k0", 100);
+        x.CabinetRemoveKey(c, "k1");
+        expected.erase(expected.begin() + 1);
+        EXPECT_EQ(Keys(c), expected);
+        EXPECT_EQ(x.CabinetGetInteger(c, "k0", -1), 100);
+        EXPECT_EQ(x.CabinetGetInteger(c, "k1", -1), -1);
+        for (int key = 2; key < size; ++key) {
+            EXPECT_EQ(x.CabinetGetInteger(c, ("k" + std::to_string(key)).c_str(), -1), key);
+        }
+        x.CabinetPutInteger(c, "k1", 1);
+        expected.push_back("k1");
+        EXPECT_EQ(Keys(c), expected);
+        EXPECT_EQ(x.CabinetGetInteger(c, "k1", -1), 1);
+    }
+}
+
 TEST(CabinetTest, CopyIsDeepAndReplacesKeysInPlace) {
     const sdk::ExtraTable& x = Extra();
     CabinetHandle source = NewCabinet();

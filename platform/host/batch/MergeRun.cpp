@@ -1,6 +1,12 @@
 #include "platform/host/batch/MergeRun.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/host/base/Files.h"
@@ -24,6 +30,46 @@ void NameReport(BatchSequence& sequence, const std::string& report) {
         command.params.Put("ReportFile", path);
         command.params.Put("CreateReport", true);
     }
+}
+
+// Reads the results files, several at once on as many threads as there are
+// processors: reading is most of a merge's work. A file that cannot be read
+// or is unsound raises its Failure, the first such file in the order given.
+std::vector<ResultsFile> ReadResultsFiles(const std::vector<std::string>& files) {
+    std::vector<std::optional<ResultsFile>> read(files.size());
+    std::vector<std::exception_ptr> failures(files.size());
+    std::atomic<std::size_t> next = 0;
+    const auto readFiles = [&] {
+        for (std::size_t index = next++; index < files.size(); index = next++) {
+            try {
+                read[index] = ReadResultsFile(files[index]);
+            } catch (...) {
+                failures[index] = std::current_exception();
+            }
+        }
+    };
+    {
+        const std::size_t helpers =
+            std::min<std::size_t>(files.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+        std::vector<std::jthread> threads;
+        for (std::size_t count = 0; count < helpers; ++count) {
+            try {
+                threads.emplace_back(readFiles);
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: those there are read the rest
+            }
+        }
+        readFiles();
+    }
+    std::vector<ResultsFile> results;
+    results.reserve(files.size());
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (failures[index]) {
+            std::rethrow_exception(failures[index]);
+        }
+        results.push_back(std::move(*read[index]));
+    }
+    return results;
 }
 
 }  // namespace
@@ -52,9 +98,7 @@ int MergeResults(const MergeOptions& options, bool sayInputErrors) {
     std::vector<ResultsFile> shards;
     std::vector<RecordedDocument> documents;
     try {
-        for (const std::string& file : options.results) {
-            shards.push_back(ReadResultsFile(file));
-        }
+        shards = ReadResultsFiles(options.results);
         documents = JoinShards(shards, options.results);
         for (const ResultsFile& shard : shards) {
             ScriptState().skipped += shard.scriptsSkipped;

@@ -37,17 +37,18 @@ void Cabinet::Put(std::string_view key, Value value) {
     if (cabinet != nullptr && *cabinet == nullptr) {
         throw std::invalid_argument("a cabinet value cannot be null");
     }
-    const auto [found, inserted] = index_.try_emplace(std::string(key), entries_.size());
-    if (inserted) {
+    const std::optional<std::size_t> position = Position(key);
+    if (!position) {
+        entries_.push_back({std::string(key), std::move(value)});
         try {
-            entries_.push_back({std::string(key), std::move(value)});
+            index_.Added(entries_, KeyOf);
         } catch (...) {
-            index_.erase(found);
+            entries_.pop_back();
             throw;
         }
         return;
     }
-    Value& slot = entries_[found->second].value;
+    Value& slot = entries_[*position].value;
     auto* oldPointer = std::get_if<PointerValue>(&slot);
     auto* newPointer = std::get_if<PointerValue>(&value);
     if (oldPointer != nullptr && newPointer != nullptr && oldPointer->SameOwnedTarget(*newPointer)) {
@@ -59,32 +60,24 @@ void Cabinet::Put(std::string_view key, Value value) {
 }
 
 bool Cabinet::Remove(std::string_view key) {
-    const auto found = index_.find(key);
-    if (found == index_.end()) {
+    const std::optional<std::size_t> position = Position(key);
+    if (!position) {
         return false;
     }
-    const std::size_t position = found->second;
-    Value removed = std::move(entries_[position].value);
-    index_.erase(found);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    Reindex(position);
+    Value removed = std::move(entries_[*position].value);
+    index_.Removing(*position, entries_, KeyOf);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*position));
     return true;
 }
 
-void Cabinet::Reindex(std::size_t from) {
-    for (std::size_t i = from; i < entries_.size(); ++i) {
-        index_.find(entries_[i].key)->second = i;
-    }
-}
-
 const Cabinet::Value* Cabinet::Find(std::string_view key) const {
-    const auto found = index_.find(key);
-    return found != index_.end() ? &entries_[found->second].value : nullptr;
+    const std::optional<std::size_t> position = Position(key);
+    return position ? &entries_[*position].value : nullptr;
 }
 
 Cabinet::Value* Cabinet::Find(std::string_view key) {
-    const auto found = index_.find(key);
-    return found != index_.end() ? &entries_[found->second].value : nullptr;
+    const std::optional<std::size_t> position = Position(key);
+    return position ? &entries_[*position].value : nullptr;
 }
 
 Cabinet Cabinet::Clone() const {

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/host/cabinet/KeyIndex.h"
 
 namespace host {
 
@@ -99,17 +101,13 @@ public:
     bool Holds(const Cabinet* other) const;
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-
-    void Reindex(std::size_t from);
+    static std::string_view KeyOf(const Entry& entry) { return entry.key; }
+    std::optional<std::size_t> Position(std::string_view key) const {
+        return index_.Find(key, entries_, KeyOf);
+    }
 
     std::vector<Entry> entries_;
-    // Key to position in entries_, so large cabinets read from files stay
-    // linear to build and look up.
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+    KeyIndex index_;
 };
 
 }  // namespace host

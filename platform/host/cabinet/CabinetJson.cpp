@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -173,12 +172,12 @@ struct Malformed {
 class ObjectBuilder {
 public:
     void Set(std::string key, std::optional<Cabinet::Value> value) {
-        const auto [found, inserted] = positions_.try_emplace(key, members_.size());
-        if (inserted) {
-            members_.emplace_back(std::move(key), std::move(value));
-        } else {
-            members_[found->second].second = std::move(value);
+        if (const std::optional<std::size_t> position = index_.Find(key, members_, KeyOf)) {
+            members_[*position].second = std::move(value);
+            return;
         }
+        members_.emplace_back(std::move(key), std::move(value));
+        index_.Added(members_, KeyOf);
     }
 
     Cabinet Finish() && {
@@ -192,8 +191,11 @@ public:
     }
 
 private:
-    std::vector<std::pair<std::string, std::optional<Cabinet::Value>>> members_;
-    std::unordered_map<std::string, std::size_t> positions_;
+    using Member = std::pair<std::string, std::optional<Cabinet::Value>>;
+    static std::string_view KeyOf(const Member& member) { return member.first; }
+
+    std::vector<Member> members_;
+    KeyIndex index_;
 };
 
 // Keeps its open objects and arrays on a stack of its own rather than the
