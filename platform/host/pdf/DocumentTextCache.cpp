@@ -1,8 +1,11 @@
 #include "platform/host/pdf/DocumentTextCache.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "platform/host/pdf/PageTextCodec.h"
 #include "platform/host/pdf/PageTextSource.h"
 
 namespace host {
@@ -51,19 +54,46 @@ void DocumentTextCache::SetPageCount(std::int32_t pageCount) {
 }
 
 void DocumentTextCache::Remember(std::int32_t page, const PageText& text) noexcept {
-    const std::lock_guard lock(freshMutex_);
     try {
-        if (saved_ || cached_.Holds(page) || !freshPages_.insert(page).second) {
+        if (cached_.Holds(page)) {
             return;
         }
-        fresh_.Add(page, text);
+        // Encoding and compressing are done outside the lock, so that the
+        // threads reading pages do not wait for each other's pages.
+        thread_local std::string encoded;
+        encoded.clear();
+        EncodePageText(text, encoded);
+        std::optional<EntryWriter::FullFrame> full;
+        {
+            const std::lock_guard lock(freshMutex_);
+            if (saved_ || !freshPages_.insert(page).second) {
+                return;
+            }
+            full = fresh_.AddEncodedLater(page, encoded);
+            compressing_ += full ? 1 : 0;
+        }
+        if (full) {
+            std::optional<EntryWriter::CompressedFrame> compressed;
+            try {
+                compressed = EntryWriter::Compress(std::move(*full));
+            } catch (const std::exception&) {
+                // The frame's pages are left out of the entry.
+            }
+            const std::lock_guard lock(freshMutex_);
+            if (compressed) {
+                fresh_.AddFrame(std::move(*compressed));
+            }
+            --compressing_;
+            compressed_.notify_all();
+        }
     } catch (const std::exception&) {
         // A page not kept is read again by the next run.
     }
 }
 
 void DocumentTextCache::Save() noexcept {
-    const std::lock_guard lock(freshMutex_);
+    std::unique_lock lock(freshMutex_);
+    compressed_.wait(lock, [this] { return compressing_ == 0; });
     if (saved_ || fresh_.pageCount() == 0) {
         return;
     }

@@ -3,6 +3,7 @@
 // document, written to the entry when the document closes.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,9 @@ private:
     std::mutex freshMutex_;
     EntryWriter fresh_;
     std::unordered_set<std::int32_t> freshPages_;
+    // Frames taken out of fresh_ and being compressed, which Save waits for.
+    int compressing_ = 0;
+    std::condition_variable compressed_;
     bool saved_ = false;
 };
 

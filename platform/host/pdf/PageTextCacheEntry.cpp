@@ -164,16 +164,6 @@ std::string EntryFileName(const ContentKey& key) {
     return name + ".ltxt";
 }
 
-struct EntryWriter::Compressor {
-    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context{ZSTD_createCCtx(), ZSTD_freeCCtx};
-    std::string sorted;
-};
-
-EntryWriter::EntryWriter() = default;
-EntryWriter::~EntryWriter() = default;
-EntryWriter::EntryWriter(EntryWriter&&) noexcept = default;
-EntryWriter& EntryWriter::operator=(EntryWriter&&) noexcept = default;
-
 void EntryWriter::Add(std::int32_t page, const PageText& text) {
     const std::size_t offset = waiting_.size();
     EncodePageText(text, waiting_);
@@ -190,56 +180,76 @@ void EntryWriter::Added(std::int32_t page, std::size_t offset) {
     waitingPages_.push_back({page, offset, waiting_.size() - offset});
     ++pageCount_;
     if (waiting_.size() >= kFrameContent) {
-        CompressWaiting();
+        AddFrame(Compress(*TakeWaiting()));
     }
 }
 
-void EntryWriter::CompressWaiting() {
+std::optional<EntryWriter::FullFrame> EntryWriter::AddEncodedLater(std::int32_t page,
+                                                                   std::string_view encoded) {
+    const std::size_t offset = waiting_.size();
+    waiting_.append(encoded);
+    waitingPages_.push_back({page, offset, encoded.size()});
+    ++pageCount_;
+    return waiting_.size() >= kFrameContent ? TakeWaiting() : std::nullopt;
+}
+
+std::optional<EntryWriter::FullFrame> EntryWriter::TakeWaiting() {
     if (waitingPages_.empty()) {
-        return;
+        return std::nullopt;
     }
-    if (!compressor_) {
-        compressor_ = std::make_unique<Compressor>();
-    }
-    if (!compressor_->context) {
+    FullFrame frame{std::move(waiting_), std::move(waitingPages_)};
+    waiting_.clear();
+    waitingPages_.clear();
+    return frame;
+}
+
+EntryWriter::CompressedFrame EntryWriter::Compress(FullFrame frame) {
+    // A context per thread, kept for the frames after.
+    thread_local const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context{ZSTD_createCCtx(),
+                                                                                    ZSTD_freeCCtx};
+    if (!context) {
         throw std::bad_alloc();
     }
     // A frame's pages lie in increasing order; they mostly come so already.
     const auto byPage = [](const Page& a, const Page& b) { return a.page < b.page; };
-    std::string_view content = waiting_;
-    if (!std::is_sorted(waitingPages_.begin(), waitingPages_.end(), byPage)) {
-        std::sort(waitingPages_.begin(), waitingPages_.end(), byPage);
-        std::string& sorted = compressor_->sorted;
-        sorted.clear();
-        for (const Page& page : waitingPages_) {
-            sorted.append(waiting_, page.offset, page.length);
+    std::string content;
+    if (std::is_sorted(frame.pages.begin(), frame.pages.end(), byPage)) {
+        content = std::move(frame.content);
+    } else {
+        std::sort(frame.pages.begin(), frame.pages.end(), byPage);
+        content.reserve(frame.content.size());
+        for (const Page& page : frame.pages) {
+            content.append(frame.content, page.offset, page.length);
         }
-        content = sorted;
     }
-    const std::size_t start = frames_.size();
-    frames_.resize(start + ZSTD_compressBound(content.size()));
+    CompressedFrame compressed{std::string(ZSTD_compressBound(content.size()), '\0'), Checksum(content),
+                               std::move(frame.pages)};
     const std::size_t size =
-        ZSTD_compressCCtx(compressor_->context.get(), frames_.data() + start, frames_.size() - start,
-                          content.data(), content.size(), kCompressionLevel);
+        ZSTD_compressCCtx(context.get(), compressed.bytes.data(), compressed.bytes.size(), content.data(),
+                          content.size(), kCompressionLevel);
     if (ZSTD_isError(size) != 0) {
-        frames_.resize(start);
         throw std::bad_alloc();
     }
-    frames_.resize(start + size);
-    PutVarint(frameIndex_, size);
-    PutFixed(frameIndex_, Checksum(content));
-    PutVarint(frameIndex_, waitingPages_.size());
-    for (const Page& page : waitingPages_) {
+    compressed.bytes.resize(size);
+    return compressed;
+}
+
+void EntryWriter::AddFrame(CompressedFrame frame) {
+    frames_.append(frame.bytes);
+    PutVarint(frameIndex_, frame.bytes.size());
+    PutFixed(frameIndex_, frame.checksum);
+    PutVarint(frameIndex_, frame.pages.size());
+    for (const Page& page : frame.pages) {
         PutVarint(frameIndex_, static_cast<std::uint32_t>(page.page));
         PutVarint(frameIndex_, page.length);
     }
     ++frameCount_;
-    waiting_.clear();
-    waitingPages_.clear();
 }
 
 std::string EntryWriter::Finish(const ContentKey& key, std::int32_t documentPages) {
-    CompressWaiting();
+    if (std::optional<FullFrame> last = TakeWaiting()) {
+        AddFrame(Compress(std::move(*last)));
+    }
     std::string index;
     PutVarint(index, static_cast<std::uint32_t>(documentPages));
     PutVarint(index, frameCount_);

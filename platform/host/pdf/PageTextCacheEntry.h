@@ -38,31 +38,42 @@ std::string EntryFileName(const ContentKey& key);
 // rather than all at the end.
 class EntryWriter {
 public:
-    EntryWriter();
-    ~EntryWriter();
-    EntryWriter(EntryWriter&&) noexcept;
-    EntryWriter& operator=(EntryWriter&&) noexcept;
+    struct Page {
+        std::int32_t page;
+        std::size_t offset;
+        std::size_t length;
+    };
+    // Encoded pages enough for a frame, taken out of the writer so that any
+    // thread may compress them, without holding the writer meanwhile.
+    struct FullFrame {
+        std::string content;
+        std::vector<Page> pages;
+    };
+    // A frame compressed, to be given back to the writer.
+    struct CompressedFrame {
+        std::string bytes;
+        std::uint64_t checksum = 0;
+        std::vector<Page> pages;
+    };
 
     // Each page once.
     void Add(std::int32_t page, const PageText& text);
     // A page as an entry read earlier holds it.
     void AddEncoded(std::int32_t page, std::string_view encoded);
+    // Adds a page without compressing: the frame it fills, if it fills one,
+    // is handed back, to be compressed by Compress and given to AddFrame.
+    [[nodiscard]] std::optional<FullFrame> AddEncodedLater(std::int32_t page, std::string_view encoded);
+    // Raises std::bad_alloc when zstd has no memory. Any thread, any number at once.
+    static CompressedFrame Compress(FullFrame frame);
+    void AddFrame(CompressedFrame frame);
     std::size_t pageCount() const { return pageCount_; }
 
     // The entry file's bytes, for a document of documentPages pages.
     std::string Finish(const ContentKey& key, std::int32_t documentPages);
 
 private:
-    struct Page {
-        std::int32_t page;
-        std::size_t offset;
-        std::size_t length;
-    };
-    struct Compressor;
-
     void Added(std::int32_t page, std::size_t offset);
-    // Compresses the waiting pages into one frame.
-    void CompressWaiting();
+    std::optional<FullFrame> TakeWaiting();
 
     std::string waiting_;
     std::vector<Page> waitingPages_;
@@ -70,7 +81,6 @@ private:
     std::string frameIndex_;
     std::size_t frameCount_ = 0;
     std::size_t pageCount_ = 0;
-    std::unique_ptr<Compressor> compressor_;
 };
 
 // The pages of an entry read back. Nothing in the file is trusted: an entry
