@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -113,6 +114,22 @@ std::vector<TrickyPage> TrickyPages() {
     odd.chars.push_back({U'v', Box(1e8f, 5, 0.1f, 15), 1, 10});
     odd.lineEnds.push_back(static_cast<std::uint32_t>(odd.chars.size()));
     pages.push_back({"near repeats, negative zero, a font without names, far edges", odd});
+
+    // Widths that repeat, one a step of the float off, and the same
+    // character in another font and at another size. Each box starts at the
+    // same left, where adding either width is exact.
+    PageText widths = WithFonts(2);
+    const auto add = [&widths](char32_t c, float width, std::uint32_t font, float size) {
+        widths.chars.push_back({c, Box(0.5f, 10, 0.5f + width, 20), font, size});
+    };
+    add(U'm', 7.25f, 0, 10);
+    add(U'm', 7.25f, 0, 10);
+    add(U'm', std::nextafter(7.25f, 8.0f), 0, 10);
+    add(U'm', 7.25f, 1, 10);
+    add(U'm', 7.25f, 0, 11);
+    add(U'm', 7.25f, 0, 10);
+    widths.lineEnds.push_back(static_cast<std::uint32_t>(widths.chars.size()));
+    pages.push_back({"widths that repeat, one a float step off, in two fonts and two sizes", widths});
 
     PageText words = WithFonts(2);
     AddLine(words, U"two words", 20, 0, 10);

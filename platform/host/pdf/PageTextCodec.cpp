@@ -29,7 +29,10 @@ using cache_bytes::PutVarint;
 //   planes.
 // A character's quad is most often an upright box on the same baseline as
 // the character before, starting where that one ended: the flags say which
-// coordinates repeat and are left out.
+// coordinates repeat and are left out. Its width is most often the width the
+// same character had the last time in the same font and size: the left edge
+// is a multiple of its float's step, and so the width comes out the same,
+// bit for bit, as long as the edge stays within a power of two.
 enum QuadFlag : std::uint8_t {
     // ul.x == ll.x, ur.x == lr.x, ul.y == ur.y, ll.y == lr.y: four floats.
     kUpright = 1,
@@ -40,19 +43,64 @@ enum QuadFlag : std::uint8_t {
     // Upright, and its right is stored as its width, which adds back to the
     // right exactly: widths repeat from character to character, rights do not.
     kWidth = 8,
+    // With kWidth: the width is the one the widths seen say, and not stored.
+    kKnownWidth = 16,
 };
 
+constexpr std::size_t kFlagValues = 32;
+
+// Whether flags describe a quad as encoding writes them.
+constexpr bool ValidFlags(std::uint8_t flags) {
+    return flags < kFlagValues && ((flags & kUpright) != 0 || flags == 0) &&
+           ((flags & kKnownWidth) == 0 || (flags & kWidth) != 0);
+}
+
 // The floats a character with these flags stores.
-constexpr std::array<std::uint8_t, 16> kFloatsFor = [] {
-    std::array<std::uint8_t, 16> counts{};
+constexpr std::array<std::uint8_t, kFlagValues> kFloatsFor = [] {
+    std::array<std::uint8_t, kFlagValues> counts{};
     for (std::uint8_t flags = 0; flags < counts.size(); ++flags) {
         counts[flags] = (flags & kUpright) == 0
                             ? 8
-                            : static_cast<std::uint8_t>(1 + ((flags & kSameRow) != 0 ? 0 : 2) +
+                            : static_cast<std::uint8_t>(((flags & kKnownWidth) != 0 ? 0 : 1) +
+                                                        ((flags & kSameRow) != 0 ? 0 : 2) +
                                                         ((flags & kJoined) != 0 ? 0 : 1));
     }
     return counts;
 }();
+
+// The last width stored for a character in a font and size, in a small
+// table where a character may push out another: encoding and decoding see
+// the same widths in the same order, and so agree on what the table holds.
+class KnownWidths {
+public:
+    struct Key {
+        char32_t c;
+        std::uint32_t font;
+        std::uint32_t sizeBits;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    const float* Find(const Key& key) const {
+        const Entry& entry = entries_[Slot(key)];
+        return entry.used && entry.key == key ? &entry.width : nullptr;
+    }
+    void Remember(const Key& key, float width) { entries_[Slot(key)] = {key, width, true}; }
+
+private:
+    struct Entry {
+        Key key{};
+        float width = 0;
+        bool used = false;
+    };
+    static std::size_t Slot(const Key& key) {
+        const std::uint32_t mixed =
+            (key.c * 0x9E3779B1u) ^ (key.font * 0x85EBCA77u) ^ (key.sizeBits * 0xC2B2AE3Du);
+        return mixed >> (32 - kSlotBits);
+    }
+
+    static constexpr unsigned kSlotBits = 8;
+    std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+};
 
 // Coordinates are compared bit for bit: a quad read back is the very quad
 // written, -0 and all.
@@ -92,7 +140,9 @@ void PutQuad(std::vector<float>& out, const DeviceQuad& quad, std::uint8_t flags
         out.push_back(quad.uly);
         out.push_back(quad.lly);
     }
-    out.push_back((flags & kWidth) != 0 ? quad.urx - quad.ulx : quad.urx);
+    if ((flags & kKnownWidth) == 0) {
+        out.push_back((flags & kWidth) != 0 ? quad.urx - quad.ulx : quad.urx);
+    }
 }
 
 // Floats stored byte plane by byte plane: first the lowest byte of every
@@ -144,7 +194,8 @@ private:
     std::size_t next_ = 0;
 };
 
-DeviceQuad ReadQuad(FloatStream& floats, std::uint8_t flags, const DeviceQuad& before) {
+// width: for a known width, the width; for a width stored, set to it.
+DeviceQuad ReadQuad(FloatStream& floats, std::uint8_t flags, const DeviceQuad& before, float& width) {
     if ((flags & kUpright) == 0) {
         DeviceQuad quad;
         quad.ulx = floats.Next();
@@ -164,7 +215,15 @@ DeviceQuad ReadQuad(FloatStream& floats, std::uint8_t flags, const DeviceQuad& b
         top = floats.Next();
         bottom = floats.Next();
     }
-    const float right = (flags & kWidth) != 0 ? left + floats.Next() : floats.Next();
+    float right = 0;
+    if ((flags & kKnownWidth) != 0) {
+        right = left + width;
+    } else if ((flags & kWidth) != 0) {
+        width = floats.Next();
+        right = left + width;
+    } else {
+        right = floats.Next();
+    }
     return {left, top, right, top, left, bottom, right, bottom};
 }
 
@@ -313,9 +372,20 @@ void EncodePageText(const PageText& text, std::string& bytes) {
     std::size_t codePointBytes = 0;
     std::size_t floatCount = 0;
     DeviceQuad before{};
+    KnownWidths widths;
     for (std::size_t index = 0; index < count; ++index) {
-        flags[index] = FlagsFor(chars[index].quad, before);
-        before = chars[index].quad;
+        const PageChar& ch = chars[index];
+        flags[index] = FlagsFor(ch.quad, before);
+        if ((flags[index] & kWidth) != 0) {
+            const float width = ch.quad.urx - ch.quad.ulx;
+            const KnownWidths::Key key{ch.c, ch.font, std::bit_cast<std::uint32_t>(ch.size)};
+            if (const float* known = widths.Find(key); known != nullptr && Same(*known, width)) {
+                flags[index] |= kKnownWidth;
+            } else {
+                widths.Remember(key, width);
+            }
+        }
+        before = ch.quad;
         codePointBytes += cache_bytes::VarintSize(chars[index].c);
         floatCount += kFloatsFor[flags[index]];
     }
@@ -384,7 +454,7 @@ bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
     std::size_t floatCount = 0;
     for (const char flag : flags) {
         const auto value = static_cast<std::uint8_t>(flag);
-        if (value >= kFloatsFor.size() || ((value & kUpright) == 0 && value != 0)) {
+        if (!ValidFlags(value)) {
             return false;
         }
         floatCount += kFloatsFor[value];
@@ -396,14 +466,28 @@ bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
     visit.Begin(charCount);
     FloatStream floats(floatBytes.data(), floatCount);
     DeviceQuad before{};
+    KnownWidths widths;
     std::size_t index = 0;
     for (const StyleRun& run : runs) {
+        const std::uint32_t sizeBits = std::bit_cast<std::uint32_t>(run.size);
         for (const std::size_t end = index + run.length; index < end; ++index) {
             char32_t c = 0;
             if (!codePoints.Next(c)) {
                 return false;
             }
-            before = ReadQuad(floats, static_cast<std::uint8_t>(flags[index]), before);
+            const auto flag = static_cast<std::uint8_t>(flags[index]);
+            float width = 0;
+            if ((flag & kKnownWidth) != 0) {
+                const float* known = widths.Find({c, run.font, sizeBits});
+                if (known == nullptr) {
+                    return false;
+                }
+                width = *known;
+            }
+            before = ReadQuad(floats, flag, before, width);
+            if ((flag & (kWidth | kKnownWidth)) == kWidth) {
+                widths.Remember({c, run.font, sizeBits}, width);
+            }
             visit.Char(c, before, run);
         }
     }
