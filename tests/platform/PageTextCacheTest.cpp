@@ -116,12 +116,15 @@ std::vector<TrickyPage> TrickyPages() {
     pages.push_back({"near repeats, negative zero, a font without names, far edges", odd});
 
     // Widths that repeat, one a step of the float off, and the same
-    // character in another font and at another size. Each box starts at the
-    // same left, where adding either width is exact.
+    // character in another font, at another size, and with its left edge
+    // in another power of two. Adding each width to its left is exact.
     PageText widths = WithFonts(2);
-    const auto add = [&widths](char32_t c, float width, std::uint32_t font, float size) {
-        widths.chars.push_back({c, Box(0.5f, 10, 0.5f + width, 20), font, size});
+    const auto add = [&widths](char32_t c, float width, std::uint32_t font, float size, float left = 0.5f) {
+        widths.chars.push_back({c, Box(left, 10, left + width, 20), font, size});
     };
+    add(U'n', 0.25f, 0, 10, 0.5f);
+    add(U'n', 0.5f, 0, 10, 1.5f);
+    add(U'n', 0.25f, 0, 10, 0.75f);
     add(U'm', 7.25f, 0, 10);
     add(U'm', 7.25f, 0, 10);
     add(U'm', std::nextafter(7.25f, 8.0f), 0, 10);

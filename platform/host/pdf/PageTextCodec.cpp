@@ -68,6 +68,10 @@ constexpr std::array<std::uint8_t, kFlagValues> kFloatsFor = [] {
     return counts;
 }();
 
+std::uint32_t Binade(float value) {
+    return std::bit_cast<std::uint32_t>(value) >> 23;
+}
+
 // The last width stored for a character in a font and size, in a small
 // table where a character may push out another: encoding and decoding see
 // the same widths in the same order, and so agree on what the table holds.
@@ -77,6 +81,9 @@ public:
         char32_t c;
         std::uint32_t font;
         std::uint32_t sizeBits;
+        // The sign and exponent of the left edge: a width repeats exactly
+        // only while the edge keeps them.
+        std::uint32_t binade;
         friend bool operator==(const Key&, const Key&) = default;
     };
 
@@ -93,12 +100,12 @@ private:
         bool used = false;
     };
     static std::size_t Slot(const Key& key) {
-        const std::uint32_t mixed =
-            (key.c * 0x9E3779B1u) ^ (key.font * 0x85EBCA77u) ^ (key.sizeBits * 0xC2B2AE3Du);
+        const std::uint32_t mixed = (key.c * 0x9E3779B1u) ^ (key.font * 0x85EBCA77u) ^
+                                    (key.sizeBits * 0xC2B2AE3Du) ^ (key.binade * 0x27D4EB2Fu);
         return mixed >> (32 - kSlotBits);
     }
 
-    static constexpr unsigned kSlotBits = 8;
+    static constexpr unsigned kSlotBits = 10;
     std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
 };
 
@@ -194,38 +201,53 @@ private:
     std::size_t next_ = 0;
 };
 
-// width: for a known width, the width; for a width stored, set to it.
-DeviceQuad ReadQuad(FloatStream& floats, std::uint8_t flags, const DeviceQuad& before, float& width) {
-    if ((flags & kUpright) == 0) {
-        DeviceQuad quad;
-        quad.ulx = floats.Next();
-        quad.uly = floats.Next();
-        quad.urx = floats.Next();
-        quad.ury = floats.Next();
-        quad.llx = floats.Next();
-        quad.lly = floats.Next();
-        quad.lrx = floats.Next();
-        quad.lry = floats.Next();
-        return quad;
+// Reads the quads of a page's characters one after the other, each from its
+// flags, the quad before and the widths seen.
+class QuadReader {
+public:
+    explicit QuadReader(FloatStream floats) : floats_(floats) {}
+
+    // False when the flags name a known width that no width seen gives.
+    bool Next(std::uint8_t flags, char32_t c, std::uint32_t font, std::uint32_t sizeBits) {
+        if ((flags & kUpright) == 0) {
+            quad_ = {floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next(),
+                     floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next()};
+            return true;
+        }
+        const float left = (flags & kJoined) != 0 ? quad_.urx : floats_.Next();
+        float top = quad_.uly;
+        float bottom = quad_.lly;
+        if ((flags & kSameRow) == 0) {
+            top = floats_.Next();
+            bottom = floats_.Next();
+        }
+        float right = 0;
+        if ((flags & kWidth) == 0) {
+            right = floats_.Next();
+        } else {
+            const KnownWidths::Key key{c, font, sizeBits, Binade(left)};
+            if ((flags & kKnownWidth) != 0) {
+                const float* known = widths_.Find(key);
+                if (known == nullptr) {
+                    return false;
+                }
+                right = left + *known;
+            } else {
+                const float width = floats_.Next();
+                widths_.Remember(key, width);
+                right = left + width;
+            }
+        }
+        quad_ = {left, top, right, top, left, bottom, right, bottom};
+        return true;
     }
-    const float left = (flags & kJoined) != 0 ? before.urx : floats.Next();
-    float top = before.uly;
-    float bottom = before.lly;
-    if ((flags & kSameRow) == 0) {
-        top = floats.Next();
-        bottom = floats.Next();
-    }
-    float right = 0;
-    if ((flags & kKnownWidth) != 0) {
-        right = left + width;
-    } else if ((flags & kWidth) != 0) {
-        width = floats.Next();
-        right = left + width;
-    } else {
-        right = floats.Next();
-    }
-    return {left, top, right, top, left, bottom, right, bottom};
-}
+    const DeviceQuad& quad() const { return quad_; }
+
+private:
+    FloatStream floats_;
+    KnownWidths widths_;
+    DeviceQuad quad_{};
+};
 
 // Code points as varints, with a fast path for the one-byte ones.
 class CodePointStream {
@@ -378,7 +400,8 @@ void EncodePageText(const PageText& text, std::string& bytes) {
         flags[index] = FlagsFor(ch.quad, before);
         if ((flags[index] & kWidth) != 0) {
             const float width = ch.quad.urx - ch.quad.ulx;
-            const KnownWidths::Key key{ch.c, ch.font, std::bit_cast<std::uint32_t>(ch.size)};
+            const KnownWidths::Key key{ch.c, ch.font, std::bit_cast<std::uint32_t>(ch.size),
+                                       Binade(ch.quad.ulx)};
             if (const float* known = widths.Find(key); known != nullptr && Same(*known, width)) {
                 flags[index] |= kKnownWidth;
             } else {
@@ -464,9 +487,7 @@ bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
         return false;
     }
     visit.Begin(charCount);
-    FloatStream floats(floatBytes.data(), floatCount);
-    DeviceQuad before{};
-    KnownWidths widths;
+    QuadReader quads(FloatStream(floatBytes.data(), floatCount));
     std::size_t index = 0;
     for (const StyleRun& run : runs) {
         const std::uint32_t sizeBits = std::bit_cast<std::uint32_t>(run.size);
@@ -475,20 +496,10 @@ bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
             if (!codePoints.Next(c)) {
                 return false;
             }
-            const auto flag = static_cast<std::uint8_t>(flags[index]);
-            float width = 0;
-            if ((flag & kKnownWidth) != 0) {
-                const float* known = widths.Find({c, run.font, sizeBits});
-                if (known == nullptr) {
-                    return false;
-                }
-                width = *known;
+            if (!quads.Next(static_cast<std::uint8_t>(flags[index]), c, run.font, sizeBits)) {
+                return false;
             }
-            before = ReadQuad(floats, flag, before, width);
-            if ((flag & (kWidth | kKnownWidth)) == kWidth) {
-                widths.Remember({c, run.font, sizeBits}, width);
-            }
-            visit.Char(c, before, run);
+            visit.Char(c, quads.quad(), run);
         }
     }
     return codePoints.AtEnd();
