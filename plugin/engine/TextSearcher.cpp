@@ -114,9 +114,13 @@ void CTextSearcher::AppendSeparator(char16_t unit) {
     pageText_.push_back(unit);
 }
 
+std::vector<CTextSearcher::CUnitRun>::const_iterator CTextSearcher::RunAfter(std::int32_t position) const {
+    return std::upper_bound(runs_.begin(), runs_.end(), position,
+                            [](std::int32_t p, const CUnitRun& run) { return p < run.start; });
+}
+
 CWordCharIndex CTextSearcher::EntryAt(std::int32_t position) const {
-    const auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
-                                        [](std::int32_t p, const CUnitRun& run) { return p < run.start; });
+    const auto after = RunAfter(position);
     assert(after != runs_.begin());
     return EntryIn(*(after - 1), position);
 }
@@ -234,8 +238,7 @@ CLocatedRange CTextSearcher::LocateRange(std::int32_t start, std::int32_t length
                                                     static_cast<std::int64_t>(pageText_.size()));
     // The runs are walked alongside the positions, from the one that holds the first.
     const auto first = static_cast<std::int32_t>(std::max(start, 0));
-    auto run = std::upper_bound(runs_.begin(), runs_.end(), first,
-                                [](std::int32_t p, const CUnitRun& r) { return p < r.start; });
+    auto run = RunAfter(first);
     for (std::int64_t p64 = first; p64 < end; ++p64) {
         const auto p = static_cast<std::int32_t>(p64);
         while (run != runs_.end() && run->start <= p) {

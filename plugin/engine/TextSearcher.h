@@ -117,6 +117,9 @@ private:
         bool slotPerUnit;
     };
 
+    // The first run that starts after position: the one before holds it,
+    // when position lies in the text.
+    std::vector<CUnitRun>::const_iterator RunAfter(std::int32_t position) const;
     CWordCharIndex EntryIn(const CUnitRun& run, std::int32_t position) const;
     void AppendSeparator(char16_t unit);
     // Appends a word's text slot by slot, as the host's slots describe it.

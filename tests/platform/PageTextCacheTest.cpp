@@ -557,11 +557,16 @@ std::vector<std::int32_t> Range(std::int32_t count) {
 
 // The pages the document's entry in folder holds; nothing when it has no
 // sound entry.
+// The document's entry in folder, when it is sound.
+std::optional<host::CachedPages> ReadEntry(const fs::path& folder, const fs::path& document,
+                                           std::int32_t pageCount) {
+    const ContentKey key = host::KeyOfFile(document.string());
+    return host::CachedPages::Read(ReadBytes(folder / host::EntryFileName(key)), key, pageCount);
+}
+
 std::optional<std::vector<std::int32_t>> EntryPages(const fs::path& folder, const fs::path& document,
                                                     std::int32_t pageCount) {
-    const ContentKey key = host::KeyOfFile(document.string());
-    const std::string bytes = ReadBytes(folder / host::EntryFileName(key));
-    std::optional<host::CachedPages> pages = host::CachedPages::Read(bytes, key, pageCount);
+    const std::optional<host::CachedPages> pages = ReadEntry(folder, document, pageCount);
     return pages ? std::optional(pages->Pages()) : std::nullopt;
 }
 
@@ -756,14 +761,12 @@ TEST(DocumentTextCacheTest, APageCutShortAsTheDocumentClosesIsNeverKept) {
     const std::vector<PageOutcome> uncached = TakePages(path, Range(kPages));
     const fs::path cacheFolder = folder.path() / "cache";
     const CacheOn cache(cacheFolder);
-    const ContentKey key = host::KeyOfFile(path.string());
     for (int attempt = 0; attempt < 10; ++attempt) {
         SCOPED_TRACE(attempt);
         fs::remove_all(cacheFolder);
         // The first page sets the worker going; closing stops it where it is.
         TakePages(path, {0});
-        std::optional<host::CachedPages> pages =
-            host::CachedPages::Read(ReadBytes(cacheFolder / host::EntryFileName(key)), key, kPages);
+        std::optional<host::CachedPages> pages = ReadEntry(cacheFolder, path, kPages);
         ASSERT_TRUE(pages.has_value());
         for (const std::int32_t page : pages->Pages()) {
             PageText text;
@@ -796,8 +799,7 @@ TEST(DocumentTextCacheTest, APageThatDoesNotDecodeInASoundEntryIsReadAndWrittenA
         .Store(key, writer.Finish(key, kPages));
 
     EXPECT_EQ(TakePages(path, Range(kPages)), uncached);
-    std::optional<host::CachedPages> rewritten =
-        host::CachedPages::Read(ReadBytes(cacheFolder / host::EntryFileName(key)), key, kPages);
+    std::optional<host::CachedPages> rewritten = ReadEntry(cacheFolder, path, kPages);
     ASSERT_TRUE(rewritten.has_value());
     PageText page;
     ASSERT_TRUE(rewritten->Fill(2, page)) << "the page read from the document replaces the damaged one";

@@ -5,21 +5,11 @@
 namespace host {
 
 void BuildWords(const PageText& text, FontRegistry& fonts, WordList& list) {
-    std::vector<const sdk::FontRecord*> records;
-    records.reserve(text.fonts.size());
-    for (const FontIdentity& identity : text.fonts) {
-        records.push_back(fonts.Find(identity));
-    }
-    WordListBuilder builder(list, text.deviceToUser);
-    builder.Reserve(text.chars.size(), text.lineEnds.size());
-    std::size_t index = 0;
-    for (const std::uint32_t lineEnd : text.lineEnds) {
-        builder.BeginLine();
-        for (; index < lineEnd; ++index) {
-            const PageChar& ch = text.chars[index];
-            builder.AddChar(ch.c, ch.quad, records[ch.font], ch.size, ch.colour);
-        }
-        builder.EndLine();
+    const std::vector<const sdk::FontRecord*> records = fonts.FindAll(text.fonts);
+    LineWordsBuilder builder(list, text.deviceToUser, text.lineEnds);
+    builder.Begin(text.chars.size());
+    for (const PageChar& ch : text.chars) {
+        builder.Add(ch.c, ch.quad, records[ch.font], ch.size, ch.colour);
     }
 }
 

@@ -50,8 +50,8 @@ public:
     }
 
     // Keeps the text of a page read from the document, for the entry; from
-    // any thread. Only pages read without error belong here. A page that
-    // cannot be kept is left out of the entry.
+    // any thread. Only pages read without error belong here. A page the
+    // entry holds, or that cannot be kept, is left out.
     void Remember(std::int32_t page, const PageText& text) noexcept;
     // Writes the entry, with the pages it held and those read since, when
     // pages were read; an entry that was damaged is rebuilt this way. Once

@@ -11,4 +11,13 @@ const sdk::FontRecord* FontRegistry::Find(const FontIdentity& identity) {
     return &position->second;
 }
 
+std::vector<const sdk::FontRecord*> FontRegistry::FindAll(const std::vector<FontIdentity>& identities) {
+    std::vector<const sdk::FontRecord*> records;
+    records.reserve(identities.size());
+    for (const FontIdentity& identity : identities) {
+        records.push_back(Find(identity));
+    }
+    return records;
+}
+
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/host/pdf/PageText.h"
 #include "platform/sdk/HostTypes.h"
@@ -26,6 +27,8 @@ public:
     // One record per font of the document, whichever thread read the page,
     // named by the identity's name. Safe to call from several threads.
     const sdk::FontRecord* Find(const FontIdentity& identity);
+    // The records of a page's fonts, in the page's order.
+    std::vector<const sdk::FontRecord*> FindAll(const std::vector<FontIdentity>& identities);
 
 private:
     std::mutex mutex_;

@@ -167,30 +167,30 @@ std::string EntryFileName(const ContentKey& key) {
 void EntryWriter::Add(std::int32_t page, const PageText& text) {
     const std::size_t offset = waiting_.size();
     EncodePageText(text, waiting_);
-    Added(page, offset);
+    CompressNow(Added(page, offset));
 }
 
 void EntryWriter::AddEncoded(std::int32_t page, std::string_view encoded) {
-    const std::size_t offset = waiting_.size();
-    waiting_.append(encoded);
-    Added(page, offset);
-}
-
-void EntryWriter::Added(std::int32_t page, std::size_t offset) {
-    waitingPages_.push_back({page, offset, waiting_.size() - offset});
-    ++pageCount_;
-    if (waiting_.size() >= kFrameContent) {
-        AddFrame(Compress(*TakeWaiting()));
-    }
+    CompressNow(AddEncodedLater(page, encoded));
 }
 
 std::optional<EntryWriter::FullFrame> EntryWriter::AddEncodedLater(std::int32_t page,
                                                                    std::string_view encoded) {
     const std::size_t offset = waiting_.size();
     waiting_.append(encoded);
-    waitingPages_.push_back({page, offset, encoded.size()});
+    return Added(page, offset);
+}
+
+std::optional<EntryWriter::FullFrame> EntryWriter::Added(std::int32_t page, std::size_t offset) {
+    waitingPages_.push_back({page, offset, waiting_.size() - offset});
     ++pageCount_;
     return waiting_.size() >= kFrameContent ? TakeWaiting() : std::nullopt;
+}
+
+void EntryWriter::CompressNow(std::optional<FullFrame> frame) {
+    if (frame) {
+        AddFrame(Compress(std::move(*frame)));
+    }
 }
 
 std::optional<EntryWriter::FullFrame> EntryWriter::TakeWaiting() {
@@ -247,9 +247,7 @@ void EntryWriter::AddFrame(CompressedFrame frame) {
 }
 
 std::string EntryWriter::Finish(const ContentKey& key, std::int32_t documentPages) {
-    if (std::optional<FullFrame> last = TakeWaiting()) {
-        AddFrame(Compress(std::move(*last)));
-    }
+    CompressNow(TakeWaiting());
     std::string index;
     PutVarint(index, static_cast<std::uint32_t>(documentPages));
     PutVarint(index, frameCount_);

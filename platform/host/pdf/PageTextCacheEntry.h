@@ -72,8 +72,11 @@ public:
     std::string Finish(const ContentKey& key, std::int32_t documentPages);
 
 private:
-    void Added(std::int32_t page, std::size_t offset);
+    // Records the page just appended to waiting_ at offset; the frame it
+    // fills, if it fills one.
+    std::optional<FullFrame> Added(std::int32_t page, std::size_t offset);
     std::optional<FullFrame> TakeWaiting();
+    void CompressNow(std::optional<FullFrame> frame);
 
     std::string waiting_;
     std::vector<Page> waitingPages_;

@@ -523,42 +523,19 @@ private:
     std::vector<PageChar>& chars_;
 };
 
-// Builds the words of the characters line by line, as BuildWords does from
-// a page text: characters after the last line end belong to no line and
-// are left out.
+// Hands the characters to a word builder, each with its font's record.
 class WordCollector {
 public:
-    WordCollector(WordListBuilder& builder, const std::vector<std::uint32_t>& lineEnds,
-                  const std::vector<const sdk::FontRecord*>& fonts)
-        : builder_(builder), lineEnds_(lineEnds), fonts_(fonts) {}
-    void Begin(std::size_t count) {
-        builder_.Reserve(count, lineEnds_.size());
-        builder_.BeginLine();
-        EndLinesEndingHere();
-    }
+    WordCollector(LineWordsBuilder& builder, const std::vector<const sdk::FontRecord*>& fonts)
+        : builder_(builder), fonts_(fonts) {}
+    void Begin(std::size_t count) { builder_.Begin(count); }
     void Char(char32_t c, const DeviceQuad& quad, const StyleRun& run) {
-        if (line_ == lineEnds_.size()) {
-            return;
-        }
-        builder_.AddChar(c, quad, fonts_[run.font], run.size, run.colour);
-        ++index_;
-        EndLinesEndingHere();
+        builder_.Add(c, quad, fonts_[run.font], run.size, run.colour);
     }
 
 private:
-    void EndLinesEndingHere() {
-        while (line_ < lineEnds_.size() && lineEnds_[line_] == index_) {
-            builder_.EndLine();
-            builder_.BeginLine();
-            ++line_;
-        }
-    }
-
-    WordListBuilder& builder_;
-    const std::vector<std::uint32_t>& lineEnds_;
+    LineWordsBuilder& builder_;
     const std::vector<const sdk::FontRecord*>& fonts_;
-    std::size_t line_ = 0;
-    std::uint32_t index_ = 0;
 };
 
 }  // namespace
@@ -578,13 +555,9 @@ bool DecodePageWords(std::string_view bytes, FontRegistry& fonts, WordList& list
     if (!DecodeHead(reader, head)) {
         return false;
     }
-    std::vector<const sdk::FontRecord*> records;
-    records.reserve(head.fonts.size());
-    for (const FontIdentity& identity : head.fonts) {
-        records.push_back(fonts.Find(identity));
-    }
-    WordListBuilder builder(list, head.deviceToUser);
-    WordCollector collector(builder, head.lineEnds, records);
+    const std::vector<const sdk::FontRecord*> records = fonts.FindAll(head.fonts);
+    LineWordsBuilder builder(list, head.deviceToUser, head.lineEnds);
+    WordCollector collector(builder, records);
     return DecodeChars(reader, head, collector);
 }
 

@@ -52,7 +52,7 @@ PageText PageTextSource::Take(std::int32_t pageIndex) {
 
 PageText PageTextSource::Collect(std::int32_t pageIndex) {
     PageText text = Read(pageIndex);
-    if (cache_ && !text.wordsOnly && !cache_->Holds(pageIndex)) {
+    if (cache_ && !text.wordsOnly) {
         cache_->Remember(pageIndex, text);
     }
     return text;
@@ -77,11 +77,9 @@ std::unique_ptr<WordList> PageTextSource::TakeWords(std::int32_t pageIndex) {
 }
 
 void PageTextSource::ReadHere(std::int32_t pageIndex, PageText& text) {
-    if (cache_ && BuildWordsFromCache(pageIndex, *cache_, fonts_, builtWords_, text)) {
-        return;
+    if (!cache_ || !BuildWordsFromCache(pageIndex, *cache_, fonts_, builtWords_, text)) {
+        reader_.Read(pageIndex, &cookie_, text);
     }
-    text.wordsOnly = false;
-    reader_.Read(pageIndex, &cookie_, text);
 }
 
 PageTextResult PageTextSource::ReadHereCaptured(std::int32_t pageIndex, PageText&& text) noexcept {

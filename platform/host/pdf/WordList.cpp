@@ -214,4 +214,22 @@ std::uint32_t WordListBuilder::LookUpStyle(const sdk::FontRecord* font, float si
     return lastStyle_;
 }
 
+LineWordsBuilder::LineWordsBuilder(WordList& list, const Transform& deviceToUser,
+                                   const std::vector<std::uint32_t>& lineEnds)
+    : builder_(list, deviceToUser), lineEnds_(lineEnds) {}
+
+void LineWordsBuilder::Begin(std::size_t charCount) {
+    builder_.Reserve(charCount, lineEnds_.size());
+    builder_.BeginLine();
+    EndLinesEndingHere();
+}
+
+void LineWordsBuilder::EndLinesEndingHere() {
+    while (line_ < lineEnds_.size() && lineEnds_[line_] == index_) {
+        builder_.EndLine();
+        builder_.BeginLine();
+        ++line_;
+    }
+}
+
 }  // namespace host

@@ -203,4 +203,34 @@ private:
     std::uint32_t lastStyle_ = 0;
 };
 
+// Fills a word list from a page's characters in reading order, given the
+// index one past each line's last character: characters after the last
+// line end belong to no line and are left out.
+class LineWordsBuilder {
+public:
+    // Empties list, keeping its buffers; lineEnds must outlive the builder.
+    LineWordsBuilder(WordList& list, const Transform& deviceToUser,
+                     const std::vector<std::uint32_t>& lineEnds);
+
+    // Before the first character, with the page's number of characters.
+    void Begin(std::size_t charCount);
+    void Add(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size,
+             std::uint32_t colour) {
+        if (line_ == lineEnds_.size()) {
+            return;
+        }
+        builder_.AddChar(c, quad, font, size, colour);
+        ++index_;
+        EndLinesEndingHere();
+    }
+
+private:
+    void EndLinesEndingHere();
+
+    WordListBuilder builder_;
+    const std::vector<std::uint32_t>& lineEnds_;
+    std::size_t line_ = 0;
+    std::uint32_t index_ = 0;
+};
+
 }  // namespace host
