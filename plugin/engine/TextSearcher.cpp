@@ -161,14 +161,9 @@ void CTextSearcher::AppendWord(sdk::Word word) {
         // One unit per slot, as most words have: copied whole. This runs
         // for every word of every page searched.
         // A run for the word, its slots one per unit.
-        const std::size_t first = pageText_.size();
-        runs_.push_back({static_cast<std::int32_t>(first), word, 0, true});
-        pageText_.resize(first + static_cast<std::size_t>(textLength));
-        // Words are short: a copy of a few units costs more to start than to run.
-        char16_t* unitOut = pageText_.data() + first;
-        for (std::int32_t unit = 0; unit < textLength; ++unit) {
-            unitOut[unit] = text[unit];
-        }
+        runs_.push_back({static_cast<std::int32_t>(pageText_.size()), word, 0, true});
+        // Appended, not resized and then written: resizing clears the units first.
+        pageText_.append(text, static_cast<std::size_t>(textLength));
     } else {
         AppendSlots(word, {text, static_cast<std::size_t>(textLength)}, spans.data(), slotFlags.data(),
                     slotCount);

@@ -96,33 +96,42 @@ TEST(CabinetTest, KeysKeepInsertionOrderWhenReplacedAndMoveToTheEndWhenPutAgainA
 }
 
 TEST(CabinetTest, SmallAndLargeCabinetsFindReplaceAndRemoveAlike) {
-    // Small cabinets look keys up one by one, large ones in an index: the
-    // same keys, values and order either way, as a cabinet grows past the
-    // size where it starts indexing and shrinks again.
+    // Small cabinets look keys up one by one, large ones in an index, and
+    // lists keyed by position read the key as a number: the same keys,
+    // values and order every way, as a cabinet grows past the size where it
+    // starts indexing, loses an entry from the middle and grows again.
     const sdk::ExtraTable& x = Extra();
-    for (const int size : {3, 12, 13, 14, 40}) {
-        SCOPED_TRACE(size);
-        const CabinetHandle cabinet = NewCabinet();
-        const sdk::Cabinet c = cabinet.get();
-        std::vector<std::string> expected;
-        for (int key = 0; key < size; ++key) {
-            expected.push_back("k" + std::to_string(key));
-            x.CabinetPutInteger(c, expected.back().c_str(), key);
+    for (const std::string prefix : {"k", ""}) {
+        for (const int size : {3, 12, 13, 14, 40}) {
+            SCOPED_TRACE("keys \"" + prefix + "0\", ... of " + std::to_string(size));
+            const auto name = [&prefix](int key) { return prefix + std::to_string(key); };
+            const CabinetHandle cabinet = NewCabinet();
+            const sdk::Cabinet c = cabinet.get();
+            std::vector<std::string> expected;
+            for (int key = 0; key < size; ++key) {
+                expected.push_back(name(key));
+                x.CabinetPutInteger(c, expected.back().c_str(), key);
+            }
+            // Keys that read as a position but are not the key of one.
+            for (const std::string& near :
+                 std::vector<std::string>{"01", "+1", " 1", "1 ", "-0", "", std::to_string(size)}) {
+                EXPECT_EQ(x.CabinetGetInteger(c, near.c_str(), -1), -1) << '"' << near << '"';
+            }
+            // Replacing keeps the place; removing from the middle closes the gap.
+            x.CabinetPutInteger(c, name(0).c_str(), 100);
+            x.CabinetRemoveKey(c, name(1).c_str());
+            expected.erase(expected.begin() + 1);
+            EXPECT_EQ(Keys(c), expected);
+            EXPECT_EQ(x.CabinetGetInteger(c, name(0).c_str(), -1), 100);
+            EXPECT_EQ(x.CabinetGetInteger(c, name(1).c_str(), -1), -1);
+            for (int key = 2; key < size; ++key) {
+                EXPECT_EQ(x.CabinetGetInteger(c, name(key).c_str(), -1), key);
+            }
+            x.CabinetPutInteger(c, name(1).c_str(), 1);
+            expected.push_back(name(1));
+            EXPECT_EQ(Keys(c), expected);
+            EXPECT_EQ(x.CabinetGetInteger(c, name(1).c_str(), -1), 1);
         }
-        // Replacing keeps the place; removing from the middle closes the gap.
-        x.CabinetPutInteger(c, "k0", 100);
-        x.CabinetRemoveKey(c, "k1");
-        expected.erase(expected.begin() + 1);
-        EXPECT_EQ(Keys(c), expected);
-        EXPECT_EQ(x.CabinetGetInteger(c, "k0", -1), 100);
-        EXPECT_EQ(x.CabinetGetInteger(c, "k1", -1), -1);
-        for (int key = 2; key < size; ++key) {
-            EXPECT_EQ(x.CabinetGetInteger(c, ("k" + std::to_string(key)).c_str(), -1), key);
-        }
-        x.CabinetPutInteger(c, "k1", 1);
-        expected.push_back("k1");
-        EXPECT_EQ(Keys(c), expected);
-        EXPECT_EQ(x.CabinetGetInteger(c, "k1", -1), 1);
     }
 }
 

@@ -131,8 +131,24 @@ std::vector<TrickyPage> TrickyPages() {
     add(U'm', 7.25f, 1, 10);
     add(U'm', 7.25f, 0, 11);
     add(U'm', 7.25f, 0, 10);
+    // A width of zero the first time: the width a slot holds before any is stored.
+    add(U'z', 0.0f, 0, 10);
     widths.lineEnds.push_back(static_cast<std::uint32_t>(widths.chars.size()));
     pages.push_back({"widths that repeat, one a float step off, in two fonts and two sizes", widths});
+
+    // More characters than the widths kept, twice over, each time with
+    // another width for every third: characters push each other's widths
+    // out, and a width is left out only where it is the one kept.
+    PageText crowded = WithFonts(1);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
+            const float width =
+                static_cast<float>((c % 7) + 1) / 4 + (pass == 1 && c % 3 == 0 ? 0.125f : 0.0f);
+            crowded.chars.push_back({c, Box(1.0f, 10, 1.0f + width, 20), 0, 9});
+        }
+    }
+    crowded.lineEnds.push_back(static_cast<std::uint32_t>(crowded.chars.size()));
+    pages.push_back({"more characters than the widths kept", crowded});
 
     PageText words = WithFonts(2);
     AddLine(words, U"two words", 20, 0, 10);

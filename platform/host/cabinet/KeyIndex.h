@@ -1,9 +1,13 @@
-// Finds the position of a key among a container's entries. Most cabinets
-// and JSON objects hold a handful of entries, looked through quicker than
-// hashed and without allocating; those that grow past a few get a hash
-// index, so that large ones read from files stay linear to build and look up.
+// Finds the position of a key among a container's entries. Lists are kept
+// as entries keyed by their positions ("0", "1", ...), and while every key
+// is its entry's position a key is found by reading it as a number. Other
+// cabinets and JSON objects mostly hold a handful of entries, looked through
+// quicker than hashed and without allocating; those that grow past a few get
+// a hash index, so that large ones read from files stay linear to build and
+// look up.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,6 +21,10 @@ public:
     // The position of key in entries, whose keys keyOf gives.
     template <class Entries, class KeyOf>
     std::optional<std::size_t> Find(std::string_view key, const Entries& entries, KeyOf keyOf) const {
+        if (positional_) {
+            const std::optional<std::size_t> position = PositionIn(key);
+            return position && *position < entries.size() ? position : std::nullopt;
+        }
         if (!positions_.empty()) {
             const auto found = positions_.find(key);
             return found != positions_.end() ? std::optional(found->second) : std::nullopt;
@@ -33,7 +41,15 @@ public:
     // as it was if it raises.
     template <class Entries, class KeyOf>
     void Added(const Entries& entries, KeyOf keyOf) {
-        if (!positions_.empty()) {
+        if (positional_ && PositionIn(keyOf(entries.back())) == entries.size() - 1) {
+            return;
+        }
+        if (positional_) {
+            positional_ = false;
+            if (entries.size() > kIndexedFrom) {
+                BuildOrLookThrough(entries, keyOf);
+            }
+        } else if (!positions_.empty()) {
             positions_.emplace(keyOf(entries.back()), entries.size() - 1);
         } else if (entries.size() > kIndexedFrom) {
             try {
@@ -49,6 +65,15 @@ public:
     // entries, the later ones moving up one place.
     template <class Entries, class KeyOf>
     void Removing(std::size_t position, const Entries& entries, KeyOf keyOf) {
+        if (positional_) {
+            if (position + 1 == entries.size()) {
+                return;  // the keys before the last are still their positions
+            }
+            positional_ = false;
+            if (entries.size() > kIndexedFrom) {
+                BuildOrLookThrough(entries, keyOf);
+            }
+        }
         if (positions_.empty()) {
             return;
         }
@@ -73,6 +98,30 @@ private:
         }
     }
 
+    // Builds the hash index, or when that fails leaves the entries to be
+    // looked through: slower, but right for any number of them.
+    template <class Entries, class KeyOf>
+    void BuildOrLookThrough(const Entries& entries, KeyOf keyOf) noexcept {
+        try {
+            Build(entries, keyOf);
+        } catch (...) {
+            positions_.clear();
+        }
+    }
+
+    // The position a key names: digits without a leading zero.
+    static std::optional<std::size_t> PositionIn(std::string_view key) {
+        std::size_t position = 0;
+        const char* end = key.data() + key.size();
+        if (key.empty() || (key.size() > 1 && key.front() == '0') || key.front() < '0' || key.front() > '9' ||
+            std::from_chars(key.data(), end, position).ptr != end) {
+            return std::nullopt;
+        }
+        return position;
+    }
+
+    // Whether every key so far is its entry's position.
+    bool positional_ = true;
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> positions_;
 };
 

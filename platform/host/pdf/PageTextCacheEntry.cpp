@@ -38,7 +38,7 @@ using cache_bytes::PutVarint;
 // wants a page decompress only its frame, and a first run compress frames
 // as it reads.
 constexpr std::string_view kMagic = "LintelPT";
-constexpr std::uint32_t kFormatVersion = 4;
+constexpr std::uint32_t kFormatVersion = 5;
 constexpr std::size_t kProducerSize = 16;
 constexpr std::size_t kHeaderSize = 8 + 4 + 4 + kProducerSize + 16 + 8 + 8 + 8 + 8 + 8;
 // A frame or index larger than this is taken for damage rather than allocated.

@@ -72,9 +72,13 @@ std::uint32_t Binade(float value) {
     return std::bit_cast<std::uint32_t>(value) >> 23;
 }
 
-// The last width stored for a character in a font and size, in a small
-// table where a character may push out another: encoding and decoding see
-// the same widths in the same order, and so agree on what the table holds.
+// The last width stored for a character in a font and size, in a table of
+// widths without keys: a slot holds whatever width was stored last by any
+// character whose key falls on it. Encoding and decoding see the same widths
+// in the same order, so they agree on what every slot holds; a width is left
+// out only when its slot holds that very width, whichever character put it
+// there, so a slot shared by two characters costs compression, never a
+// wrong width.
 class KnownWidths {
 public:
     struct Key {
@@ -84,21 +88,11 @@ public:
         // The sign and exponent of the left edge: a width repeats exactly
         // only while the edge keeps them.
         std::uint32_t binade;
-        friend bool operator==(const Key&, const Key&) = default;
     };
 
-    const float* Find(const Key& key) const {
-        const Entry& entry = entries_[Slot(key)];
-        return entry.used && entry.key == key ? &entry.width : nullptr;
-    }
-    void Remember(const Key& key, float width) { entries_[Slot(key)] = {key, width, true}; }
+    float& operator[](const Key& key) { return widths_[Slot(key)]; }
 
 private:
-    struct Entry {
-        Key key{};
-        float width = 0;
-        bool used = false;
-    };
     static std::size_t Slot(const Key& key) {
         const std::uint32_t mixed = (key.c * 0x9E3779B1u) ^ (key.font * 0x85EBCA77u) ^
                                     (key.sizeBits * 0xC2B2AE3Du) ^ (key.binade * 0x27D4EB2Fu);
@@ -106,7 +100,7 @@ private:
     }
 
     static constexpr unsigned kSlotBits = 10;
-    std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+    std::array<float, std::size_t{1} << kSlotBits> widths_{};
 };
 
 // Coordinates are compared bit for bit: a quad read back is the very quad
@@ -207,12 +201,11 @@ class QuadReader {
 public:
     explicit QuadReader(FloatStream floats) : floats_(floats) {}
 
-    // False when the flags name a known width that no width seen gives.
-    bool Next(std::uint8_t flags, char32_t c, std::uint32_t font, std::uint32_t sizeBits) {
+    void Next(std::uint8_t flags, char32_t c, std::uint32_t font, std::uint32_t sizeBits) {
         if ((flags & kUpright) == 0) {
             quad_ = {floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next(),
                      floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next()};
-            return true;
+            return;
         }
         const float left = (flags & kJoined) != 0 ? quad_.urx : floats_.Next();
         float top = quad_.uly;
@@ -225,21 +218,13 @@ public:
         if ((flags & kWidth) == 0) {
             right = floats_.Next();
         } else {
-            const KnownWidths::Key key{c, font, sizeBits, Binade(left)};
-            if ((flags & kKnownWidth) != 0) {
-                const float* known = widths_.Find(key);
-                if (known == nullptr) {
-                    return false;
-                }
-                right = left + *known;
-            } else {
-                const float width = floats_.Next();
-                widths_.Remember(key, width);
-                right = left + width;
+            float& known = widths_[{c, font, sizeBits, Binade(left)}];
+            if ((flags & kKnownWidth) == 0) {
+                known = floats_.Next();
             }
+            right = left + known;
         }
         quad_ = {left, top, right, top, left, bottom, right, bottom};
-        return true;
     }
     const DeviceQuad& quad() const { return quad_; }
 
@@ -400,12 +385,12 @@ void EncodePageText(const PageText& text, std::string& bytes) {
         flags[index] = FlagsFor(ch.quad, before);
         if ((flags[index] & kWidth) != 0) {
             const float width = ch.quad.urx - ch.quad.ulx;
-            const KnownWidths::Key key{ch.c, ch.font, std::bit_cast<std::uint32_t>(ch.size),
-                                       Binade(ch.quad.ulx)};
-            if (const float* known = widths.Find(key); known != nullptr && Same(*known, width)) {
+            float& known =
+                widths[{ch.c, ch.font, std::bit_cast<std::uint32_t>(ch.size), Binade(ch.quad.ulx)}];
+            if (Same(known, width)) {
                 flags[index] |= kKnownWidth;
             } else {
-                widths.Remember(key, width);
+                known = width;
             }
         }
         before = ch.quad;
@@ -496,9 +481,7 @@ bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
             if (!codePoints.Next(c)) {
                 return false;
             }
-            if (!quads.Next(static_cast<std::uint8_t>(flags[index]), c, run.font, sizeBits)) {
-                return false;
-            }
+            quads.Next(static_cast<std::uint8_t>(flags[index]), c, run.font, sizeBits);
             visit.Char(c, quads.quad(), run);
         }
     }

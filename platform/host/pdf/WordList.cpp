@@ -1,8 +1,10 @@
 #include "platform/host/pdf/WordList.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace host {
@@ -88,9 +90,25 @@ std::int32_t WordList::Slots(const sdk::WordRecord& word, std::int32_t* spans, s
     const std::int32_t count = std::min<std::int32_t>(word.slotCount, std::max(maximum, 0));
     if (word.slotCount == word.charCount) {
         // One slot for each character: every span is 1, and the characters
-        // need not be looked at.
-        std::fill_n(spans, count, 1);
-        std::fill_n(flags, count, std::uint16_t{0});
+        // need not be looked at. Filled a block at a time where the caller's
+        // arrays have room, as most words are shorter than a block: a call
+        // to memset for a few bytes costs more than the bytes.
+        constexpr std::int32_t kBlock = 16;
+        static constexpr std::array<std::int32_t, kBlock> kOnes = [] {
+            std::array<std::int32_t, kBlock> ones{};
+            ones.fill(1);
+            return ones;
+        }();
+        static constexpr std::array<std::uint16_t, kBlock> kZeros{};
+        std::int32_t filled = 0;
+        for (; filled < count && filled + kBlock <= maximum; filled += kBlock) {
+            std::memcpy(spans + filled, kOnes.data(), sizeof kOnes);
+            std::memcpy(flags + filled, kZeros.data(), sizeof kZeros);
+        }
+        for (; filled < count; ++filled) {
+            spans[filled] = 1;
+            flags[filled] = 0;
+        }
         return word.slotCount;
     }
     std::fill_n(spans, count, 0);

@@ -221,7 +221,9 @@ public:
         }
         builder_.AddChar(c, quad, font, size, colour);
         ++index_;
-        EndLinesEndingHere();
+        if (lineEnds_[line_] == index_) {
+            EndLinesEndingHere();
+        }
     }
 
 private:
