@@ -1,9 +1,10 @@
 // Times turning cached pages into word lists on one thread, the work a warm
-// run does for every page: every page of each file's page-text cache entry,
-// several rounds, the fastest round reported. The entries are the ones a
-// run with the cache on left under $XDG_CACHE_HOME/lintel.
+// run does for every page, and encoding the pages' texts again, the work a
+// first run adds for every page: every page of each file's page-text cache
+// entry, several rounds, the fastest round reported. The entries are the ones a
+// run with the cache on left in DIR, or under $XDG_CACHE_HOME/lintel.
 //
-//   lintel-decode-bench [--rounds N] PDF...
+//   lintel-decode-bench [--rounds N] [--cache-dir DIR] PDF...
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "platform/host/pdf/DocumentTextCache.h"
 #include "platform/host/pdf/FontRegistry.h"
+#include "platform/host/pdf/PageTextCodec.h"
 #include "platform/host/pdf/PageTextSource.h"
 #include "platform/host/pdf/WordList.h"
 
@@ -35,12 +37,14 @@ int main(int argc, char** argv) {
         const std::string_view argument = argv[index];
         if (argument == "--rounds" && index + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++index]));
+        } else if (argument == "--cache-dir" && index + 1 < argc) {
+            host::TextExtractionState().cache.folder = argv[++index];
         } else {
             files.emplace_back(argument);
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: lintel-decode-bench [--rounds N] PDF...\n");
+        std::fprintf(stderr, "usage: lintel-decode-bench [--rounds N] [--cache-dir DIR] PDF...\n");
         return 2;
     }
     host::TextExtractionState().cache.enabled = true;
@@ -78,5 +82,30 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu words from %zu documents: %.1f ms (fastest of %d rounds)\n", words, documents.size(),
                 best * 1000, rounds);
+
+    double encoding = 0;
+    std::size_t bytes = 0;
+    host::PageText text;
+    std::string encoded;
+    for (const CachedDocument& document : documents) {
+        for (std::int32_t page = 0; page < document.pages; ++page) {
+            if (!document.cache->Fill(page, text)) {
+                continue;
+            }
+            double fastest = 0;
+            for (int round = 0; round < rounds; ++round) {
+                encoded.clear();
+                const auto start = std::chrono::steady_clock::now();
+                host::EncodePageText(text, encoded);
+                const double seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                fastest = round == 0 ? seconds : std::min(fastest, seconds);
+            }
+            encoding += fastest;
+            bytes += encoded.size();
+        }
+    }
+    std::printf("%.1f MB of pages encoded: %.1f ms (fastest of %d rounds for each page)\n",
+                static_cast<double>(bytes) / 1e6, encoding * 1000, rounds);
     return 0;
 }

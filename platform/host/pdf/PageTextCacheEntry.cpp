@@ -282,9 +282,16 @@ private:
         if (ZSTD_getFrameContentSize(compressed.data(), compressed.size()) != contentSize_) {
             return false;
         }
+        // A context per thread, kept for the frames after: a frame's own
+        // would be allocated and set up for every frame.
+        thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context{ZSTD_createDCtx(),
+                                                                                        ZSTD_freeDCtx};
+        if (!context) {
+            return false;
+        }
         content_ = std::make_unique_for_overwrite<char[]>(contentSize_);
-        const std::size_t size =
-            ZSTD_decompress(content_.get(), contentSize_, compressed.data(), compressed.size());
+        const std::size_t size = ZSTD_decompressDCtx(context.get(), content_.get(), contentSize_,
+                                                     compressed.data(), compressed.size());
         const bool sound = ZSTD_isError(size) == 0 && size == contentSize_ &&
                            Checksum(std::string_view(content_.get(), contentSize_)) == checksum_;
         if (!sound) {

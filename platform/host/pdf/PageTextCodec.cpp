@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/host/pdf/CacheBytes.h"
@@ -128,28 +129,32 @@ std::uint8_t FlagsFor(const DeviceQuad& quad, const DeviceQuad& before) {
     return flags;
 }
 
-void PutQuad(std::vector<float>& out, const DeviceQuad& quad, std::uint8_t flags) {
+// Writes the floats flags leave to be stored, at most eight; returns the end.
+float* PutQuad(float* out, const DeviceQuad& quad, std::uint8_t flags) {
     if ((flags & kUpright) == 0) {
-        out.insert(out.end(),
-                   {quad.ulx, quad.uly, quad.urx, quad.ury, quad.llx, quad.lly, quad.lrx, quad.lry});
-        return;
+        for (const float value :
+             {quad.ulx, quad.uly, quad.urx, quad.ury, quad.llx, quad.lly, quad.lrx, quad.lry}) {
+            *out++ = value;
+        }
+        return out;
     }
     if ((flags & kJoined) == 0) {
-        out.push_back(quad.ulx);
+        *out++ = quad.ulx;
     }
     if ((flags & kSameRow) == 0) {
-        out.push_back(quad.uly);
-        out.push_back(quad.lly);
+        *out++ = quad.uly;
+        *out++ = quad.lly;
     }
     if ((flags & kKnownWidth) == 0) {
-        out.push_back((flags & kWidth) != 0 ? quad.urx - quad.ulx : quad.urx);
+        *out++ = (flags & kWidth) != 0 ? quad.urx - quad.ulx : quad.urx;
     }
+    return out;
 }
 
 // Floats stored byte plane by byte plane: first the lowest byte of every
 // float, then the next, and so on. Signs, exponents and the high bits of
 // nearby coordinates then stand together and compress to little.
-void PutFloatPlanes(std::string& out, const std::vector<float>& floats) {
+void PutFloatPlanes(std::string& out, std::span<const float> floats) {
     const std::size_t count = floats.size();
     const std::size_t start = out.size();
     out.resize(start + 4 * count);
@@ -371,31 +376,35 @@ void EncodePageText(const PageText& text, std::string& bytes) {
         start = end;
     }
 
-    // The three streams are written through pointers into bytes grown once:
-    // a page has thousands of characters, and this runs for every page a
-    // first run reads.
+    // The three streams are written through pointers into buffers grown
+    // once: a page has thousands of characters, and this runs for every
+    // page a first run reads. The buffers are kept from page to page.
     const std::size_t count = chars.size();
-    std::vector<std::uint8_t> flags(count);
+    thread_local std::vector<std::uint8_t> flags;
+    thread_local std::vector<float> floats;
+    flags.resize(count);
+    floats.resize(8 * count);
+    float* floatsEnd = floats.data();
     std::size_t codePointBytes = 0;
-    std::size_t floatCount = 0;
     DeviceQuad before{};
     KnownWidths widths;
     for (std::size_t index = 0; index < count; ++index) {
         const PageChar& ch = chars[index];
-        flags[index] = FlagsFor(ch.quad, before);
-        if ((flags[index] & kWidth) != 0) {
+        std::uint8_t charFlags = FlagsFor(ch.quad, before);
+        if ((charFlags & kWidth) != 0) {
             const float width = ch.quad.urx - ch.quad.ulx;
             float& known =
                 widths[{ch.c, ch.font, std::bit_cast<std::uint32_t>(ch.size), Binade(ch.quad.ulx)}];
             if (Same(known, width)) {
-                flags[index] |= kKnownWidth;
+                charFlags |= kKnownWidth;
             } else {
                 known = width;
             }
         }
+        flags[index] = charFlags;
+        floatsEnd = PutQuad(floatsEnd, ch.quad, charFlags);
         before = ch.quad;
-        codePointBytes += cache_bytes::VarintSize(chars[index].c);
-        floatCount += kFloatsFor[flags[index]];
+        codePointBytes += cache_bytes::VarintSize(ch.c);
     }
     PutVarint(bytes, codePointBytes);
     const std::size_t start = bytes.size();
@@ -414,12 +423,7 @@ void EncodePageText(const PageText& text, std::string& bytes) {
         }
         *out++ = static_cast<char>(value);
     }
-    std::vector<float> floats;
-    floats.reserve(floatCount);
-    for (std::size_t index = 0; index < count; ++index) {
-        PutQuad(floats, chars[index].quad, flags[index]);
-    }
-    PutFloatPlanes(bytes, floats);
+    PutFloatPlanes(bytes, {floats.data(), floatsEnd});
 }
 
 namespace {
