@@ -92,7 +92,11 @@ std::vector<TrickyPage> TrickyPages() {
     rotated.chars.push_back({U'R', {100.5f, 200, 100.5f, 210, 90, 200, 90, 210}, 0, 12});
     rotated.chars.push_back({U'o', {100.5f, 210, 100.5f, 216.5f, 90, 210, 90, 216.5f}, 0, 12});
     rotated.chars.push_back({U't', {1.1f, 2.2f, 3.3f, 4.4f, 5.5f, 6.6f, 7.7f, 8.8f}, 0, 12});
-    rotated.lineEnds = {3};
+    // A skewed quad, then an upright one that starts at its upper right
+    // corner and shares its top left and bottom left.
+    rotated.chars.push_back({U'a', {1, 10, 5, 11, 1.5f, 20, 5.5f, 21}, 0, 12});
+    rotated.chars.push_back({U'b', Box(5, 10, 8, 20), 0, 12});
+    rotated.lineEnds = {5};
     pages.push_back({"rotated and skewed quads", rotated});
 
     PageText fonts = WithFonts(300);

@@ -201,20 +201,28 @@ private:
 };
 
 // Reads the quads of a page's characters one after the other, each from its
-// flags, the quad before and the widths seen.
+// flags, the quad before and the widths seen. An upright quad is handed out
+// as its box, which travels in registers: read back from memory just after
+// being written a coordinate at a time, a whole quad would wait for the
+// writes to finish.
 class QuadReader {
 public:
     explicit QuadReader(FloatStream floats) : floats_(floats) {}
 
-    void Next(std::uint8_t flags, char32_t c, std::uint32_t font, std::uint32_t sizeBits) {
+    // Hands the quad of the next character to take: take(UprightBox) or
+    // take(const DeviceQuad&).
+    template <class Take>
+    void Next(std::uint8_t flags, char32_t c, std::uint32_t font, std::uint32_t sizeBits, Take&& take) {
         if ((flags & kUpright) == 0) {
-            quad_ = {floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next(),
-                     floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next()};
+            const DeviceQuad quad{floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next(),
+                                  floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next()};
+            box_ = {quad.ulx, quad.uly, quad.urx, quad.lly};
+            take(quad);
             return;
         }
-        const float left = (flags & kJoined) != 0 ? quad_.urx : floats_.Next();
-        float top = quad_.uly;
-        float bottom = quad_.lly;
+        const float left = (flags & kJoined) != 0 ? box_.right : floats_.Next();
+        float top = box_.top;
+        float bottom = box_.bottom;
         if ((flags & kSameRow) == 0) {
             top = floats_.Next();
             bottom = floats_.Next();
@@ -229,14 +237,16 @@ public:
             }
             right = left + known;
         }
-        quad_ = {left, top, right, top, left, bottom, right, bottom};
+        box_ = {left, top, right, bottom};
+        take(box_);
     }
-    const DeviceQuad& quad() const { return quad_; }
 
 private:
     FloatStream floats_;
     KnownWidths widths_;
-    DeviceQuad quad_{};
+    // The quad before, as the flags of the next one refer to it: its upper
+    // left, upper right and lower left corners.
+    UprightBox box_{};
 };
 
 // Code points as varints, with a fast path for the one-byte ones.
@@ -485,8 +495,8 @@ bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
             if (!codePoints.Next(c)) {
                 return false;
             }
-            quads.Next(static_cast<std::uint8_t>(flags[index]), c, run.font, sizeBits);
-            visit.Char(c, quads.quad(), run);
+            quads.Next(static_cast<std::uint8_t>(flags[index]), c, run.font, sizeBits,
+                       [&](const auto& quad) { visit.Char(c, quad, run); });
         }
     }
     return codePoints.AtEnd();
@@ -502,8 +512,9 @@ public:
         chars_.clear();
         chars_.reserve(count);
     }
-    void Char(char32_t c, const DeviceQuad& quad, const StyleRun& run) {
-        chars_.push_back({c, quad, run.font, run.size, run.colour});
+    template <class Quad>
+    void Char(char32_t c, const Quad& quad, const StyleRun& run) {
+        chars_.push_back({c, QuadOf(quad), run.font, run.size, run.colour});
     }
 
 private:
@@ -516,7 +527,8 @@ public:
     WordCollector(LineWordsBuilder& builder, const std::vector<const sdk::FontRecord*>& fonts)
         : builder_(builder), fonts_(fonts) {}
     void Begin(std::size_t count) { builder_.Begin(count); }
-    void Char(char32_t c, const DeviceQuad& quad, const StyleRun& run) {
+    template <class Quad>
+    void Char(char32_t c, const Quad& quad, const StyleRun& run) {
         builder_.Add(c, quad, fonts_[run.font], run.size, run.colour);
     }
 

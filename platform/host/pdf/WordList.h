@@ -22,6 +22,19 @@ struct DeviceQuad {
     friend bool operator==(const DeviceQuad&, const DeviceQuad&) = default;
 };
 
+// An upright quad, as nearly every character's is: its edges. Small enough
+// to travel in registers.
+struct UprightBox {
+    float left, top, right, bottom;
+};
+
+inline DeviceQuad QuadOf(const DeviceQuad& quad) {
+    return quad;
+}
+inline DeviceQuad QuadOf(UprightBox box) {
+    return {box.left, box.top, box.right, box.top, box.left, box.bottom, box.right, box.bottom};
+}
+
 // An affine map (x, y) -> (a x + c y + e, b x + d y + f).
 struct Transform {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
@@ -147,7 +160,9 @@ public:
     void BeginLine();
     // Inline, with the rare cases out of line: this runs for every
     // character of every page.
-    void AddChar(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size,
+    // The quad is a DeviceQuad or an UprightBox.
+    template <class Quad>
+    void AddChar(char32_t c, const Quad& quad, const sdk::FontRecord* font, float size,
                  std::uint32_t colour = 0) {
         if (IsWhiteSpace(c)) {
             if (wordOpen_) {
@@ -157,12 +172,12 @@ public:
         }
         const std::uint32_t style = InternStyle(font, size);
         if (c >= 0xD800 || (wordOpen_ && list_.words_.back().slotCount >= kMaxSlotsPerWord)) {
-            AddWideChar(c, quad, style, colour);
+            AddWideChar(c, QuadOf(quad), style, colour);
             return;
         }
         OpenWord();
         sdk::WordRecord& word = list_.words_.back();
-        list_.chars_.push_back({quad, style, colour, static_cast<std::uint8_t>(word.slotCount), 1});
+        list_.chars_.push_back({QuadOf(quad), style, colour, static_cast<std::uint8_t>(word.slotCount), 1});
         list_.units_.push_back(static_cast<char16_t>(c));
         word.unitCount += 1;
         word.charCount += 1;
@@ -214,8 +229,8 @@ public:
 
     // Before the first character, with the page's number of characters.
     void Begin(std::size_t charCount);
-    void Add(char32_t c, const DeviceQuad& quad, const sdk::FontRecord* font, float size,
-             std::uint32_t colour) {
+    template <class Quad>
+    void Add(char32_t c, const Quad& quad, const sdk::FontRecord* font, float size, std::uint32_t colour) {
         if (line_ == lineEnds_.size()) {
             return;
         }
