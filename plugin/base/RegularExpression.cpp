@@ -113,10 +113,21 @@ void CSubjectText::Assign(std::u16string_view text) {
     while (i < units) {
         char32_t cp = text[i];
         if (cp < 0x80) {
-            byteOfUnit_[i - asciiPrefix_] = static_cast<std::uint32_t>(utf8_.size());
-            unitOfByte_.push_back(static_cast<std::uint32_t>(i));
-            utf8_.push_back(static_cast<char>(cp));
-            ++i;
+            // A run of ASCII, converted and mapped a run at a time: most of
+            // the rest of a page is ASCII too.
+            const std::size_t run = AsciiPrefix(text.substr(i));
+            const std::size_t firstByte = utf8_.size();
+            utf8_.resize(firstByte + run);
+            unitOfByte_.resize(unitOfByte_.size() + run);
+            char* bytes = utf8_.data() + firstByte;
+            std::uint32_t* units = unitOfByte_.data() + unitOfByte_.size() - run;
+            std::uint32_t* offsets = byteOfUnit_.data() + (i - asciiPrefix_);
+            for (std::size_t k = 0; k < run; ++k) {
+                bytes[k] = static_cast<char>(text[i + k]);
+                units[k] = static_cast<std::uint32_t>(i + k);
+                offsets[k] = static_cast<std::uint32_t>(firstByte + k);
+            }
+            i += run;
             continue;
         }
         std::size_t width = 1;

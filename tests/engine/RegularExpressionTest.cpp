@@ -81,6 +81,13 @@ TEST(SubjectTextTest, MapsPositionsAroundALongAsciiRun) {
         {"past the end", mixed, 99, 19, 18},
         {"ASCII throughout, inside", u"plain text here", 9, 9, 9},
         {"ASCII throughout, past the end", u"plain text here", 99, 15, 15},
+        // é (2 bytes), seventeen ASCII units, ü (2 bytes) and z: the ASCII
+        // after the first wide character is mapped a run at a time.
+        {"inside a run after a wide character", u"\u00E9abcdefghijklmnopq\u00FCz", 10, 11, 9},
+        {"last unit of that run", u"\u00E9abcdefghijklmnopq\u00FCz", 17, 18, 16},
+        {"wide character after that run", u"\u00E9abcdefghijklmnopq\u00FCz", 18, 19, 17},
+        {"unit after the second wide character", u"\u00E9abcdefghijklmnopq\u00FCz", 19, 21, 18},
+        {"past the end of a mixed text", u"\u00E9abcdefghijklmnopq\u00FCz", 99, 22, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
