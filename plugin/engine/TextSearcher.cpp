@@ -98,7 +98,7 @@ bool CTextSearcher::BuildPageText(std::int32_t pageIndex) {
         page_.Attach(model.DocAcquirePage(document_, pageIndex));
         const std::int32_t count = model.WordFinderAcquireWordList(wordFinder_, pageIndex);
         for (std::int32_t index = 0; index < count; ++index) {
-            AppendWord(model.WordFinderGetNthWord(wordFinder_, index));
+            AppendWord(model, model.WordFinderGetNthWord(wordFinder_, index));
         }
         return true;
     } catch (const sdk::HostError& error) {
@@ -142,8 +142,7 @@ std::vector<CWordCharIndex> CTextSearcher::CharIndex() const {
     return index;
 }
 
-void CTextSearcher::AppendWord(sdk::Word word) {
-    const sdk::ModelTable& model = *Host().model;
+void CTextSearcher::AppendWord(const sdk::ModelTable& model, sdk::Word word) {
     const std::uint16_t attributes = model.WordGetAttributes(word);
     std::int32_t textLength = 0;
     const char16_t* text = model.WordGetText(word, &textLength);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sdk/HostTypes.h"
+#include "platform/sdk/ModelTable.h"
 #include "plugin/engine/AcrobatPage.h"
 
 namespace lintel {
@@ -81,7 +82,8 @@ public:
     bool BuildPageText(std::int32_t pageIndex);
     // The host's error of the last BuildPageText, if it raised one.
     const std::optional<CPageFailure>& PageFailure() const { return pageFailure_; }
-    void AppendWord(sdk::Word word);
+    // Takes the model table from the caller: this runs for every word.
+    void AppendWord(const sdk::ModelTable& model, sdk::Word word);
     // Drops the page's text, its word list and the page.
     void EndPage(std::int32_t pageIndex);
 
