@@ -392,8 +392,11 @@ void EncodePageText(const PageText& text, std::string& bytes) {
     const std::size_t count = chars.size();
     thread_local std::vector<std::uint8_t> flags;
     thread_local std::vector<float> floats;
-    flags.resize(count);
-    floats.resize(8 * count);
+    // Grown only: resizing down and up again would clear them on every page.
+    if (flags.size() < count) {
+        flags.resize(count);
+        floats.resize(8 * count);
+    }
     float* floatsEnd = floats.data();
     std::size_t codePointBytes = 0;
     DeviceQuad before{};
