@@ -367,42 +367,31 @@ void EncodePageText(const PageText& text, std::string& bytes) {
         lineEnd = end;
     }
 
+    // The characters are gone through once, collecting the style runs and
+    // the three streams into buffers kept from page to page: a page has
+    // thousands of characters, and this runs for every page a first run
+    // reads. The buffers only grow: clearing them costs as much as filling.
     const std::vector<PageChar>& chars = text.chars;
-    PutVarint(bytes, chars.size());
-    std::size_t runs = 0;
-    for (std::size_t index = 0; index < chars.size(); ++index) {
-        runs += index == 0 || !SameStyle(chars[index], chars[index - 1]) ? 1 : 0;
-    }
-    PutVarint(bytes, runs);
-    for (std::size_t start = 0; start < chars.size();) {
-        std::size_t end = start + 1;
-        while (end < chars.size() && SameStyle(chars[end], chars[start])) {
-            ++end;
-        }
-        PutVarint(bytes, end - start);
-        PutVarint(bytes, chars[start].font);
-        PutFloat(bytes, chars[start].size);
-        PutVarint(bytes, chars[start].colour);
-        start = end;
-    }
-
-    // The three streams are written through pointers into buffers grown
-    // once: a page has thousands of characters, and this runs for every
-    // page a first run reads. The buffers are kept from page to page.
     const std::size_t count = chars.size();
+    thread_local std::vector<std::size_t> runStarts;
     thread_local std::vector<std::uint8_t> flags;
     thread_local std::vector<float> floats;
-    // Grown only: resizing down and up again would clear them on every page.
+    thread_local std::vector<char> codePoints;
     if (flags.size() < count) {
         flags.resize(count);
         floats.resize(8 * count);
+        codePoints.resize(5 * count);
     }
+    runStarts.clear();
     float* floatsEnd = floats.data();
-    std::size_t codePointBytes = 0;
+    char* codePointsEnd = codePoints.data();
     DeviceQuad before{};
     KnownWidths widths;
     for (std::size_t index = 0; index < count; ++index) {
         const PageChar& ch = chars[index];
+        if (index == 0 || !SameStyle(ch, chars[index - 1])) {
+            runStarts.push_back(index);
+        }
         std::uint8_t charFlags = FlagsFor(ch.quad, before);
         if ((charFlags & kWidth) != 0) {
             const float width = ch.quad.urx - ch.quad.ulx;
@@ -417,24 +406,30 @@ void EncodePageText(const PageText& text, std::string& bytes) {
         flags[index] = charFlags;
         floatsEnd = PutQuad(floatsEnd, ch.quad, charFlags);
         before = ch.quad;
-        codePointBytes += cache_bytes::VarintSize(ch.c);
-    }
-    PutVarint(bytes, codePointBytes);
-    const std::size_t start = bytes.size();
-    bytes.resize(start + count + codePointBytes);
-    char* out = bytes.data() + start;
-    // No copy for a page without characters, whose flags have no storage.
-    if (count > 0) {
-        std::memcpy(out, flags.data(), count);
-        out += count;
-    }
-    for (const PageChar& ch : chars) {
         std::uint32_t value = ch.c;
         while (value >= 0x80) {
-            *out++ = static_cast<char>((value & 0x7F) | 0x80);
+            *codePointsEnd++ = static_cast<char>((value & 0x7F) | 0x80);
             value >>= 7;
         }
-        *out++ = static_cast<char>(value);
+        *codePointsEnd++ = static_cast<char>(value);
+    }
+
+    PutVarint(bytes, count);
+    PutVarint(bytes, runStarts.size());
+    for (std::size_t run = 0; run < runStarts.size(); ++run) {
+        const std::size_t end = run + 1 < runStarts.size() ? runStarts[run + 1] : count;
+        const PageChar& first = chars[runStarts[run]];
+        PutVarint(bytes, end - runStarts[run]);
+        PutVarint(bytes, first.font);
+        PutFloat(bytes, first.size);
+        PutVarint(bytes, first.colour);
+    }
+    const auto codePointBytes = static_cast<std::size_t>(codePointsEnd - codePoints.data());
+    PutVarint(bytes, codePointBytes);
+    // No copy for a page without characters, whose buffers may have no storage.
+    if (count > 0) {
+        bytes.append(reinterpret_cast<const char*>(flags.data()), count);
+        bytes.append(codePoints.data(), codePointBytes);
     }
     PutFloatPlanes(bytes, {floats.data(), floatsEnd});
 }
