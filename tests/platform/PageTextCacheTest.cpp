@@ -426,6 +426,50 @@ TEST(CacheEntryTest, DamageInOneFrameRefusesOnlyThatFramesPages) {
     EXPECT_LT(refused.size(), static_cast<std::size_t>(kPages) / 2) << "the other frames are sound";
 }
 
+TEST(CacheEntryTest, PreparingTheFrameAfterAPageReadsThatFrameOnly) {
+    // Pages written in order: the last frame, which ends the file and is
+    // damaged, holds the last pages. Reading a frame is what finds it damaged
+    // and refuses its pages, so the page whose preparing refuses them says
+    // which frame was read: the one after that page's own.
+    constexpr int kPages = 40;
+    const std::vector<PageText> longPages = LongPages(kPages);
+    const ContentKey key = SomeKey(5);
+    host::EntryWriter writer;
+    for (int page = 0; page < kPages; ++page) {
+        writer.Add(page, longPages[static_cast<std::size_t>(page)]);
+    }
+    std::string entry = writer.Finish(key, kPages);
+    entry[entry.size() - 3] = static_cast<char>(entry[entry.size() - 3] ^ 0x21);
+    std::optional<host::CachedPages> pages = host::CachedPages::Read(entry, key, kPages);
+    ASSERT_TRUE(pages.has_value());
+
+    std::int32_t preparing = -1;
+    for (std::int32_t page = 0; page < kPages && preparing < 0; ++page) {
+        pages->PrepareFrameAfter(page);
+        if (!pages->Holds(kPages - 1)) {
+            preparing = page;
+        }
+    }
+    ASSERT_GT(preparing, 0) << "the first frame's pages prepare a sound frame";
+    std::int32_t firstRefused = preparing;
+    while (firstRefused < kPages && pages->Holds(firstRefused)) {
+        ++firstRefused;
+    }
+    EXPECT_GT(firstRefused, preparing + 1)
+        << "the page's own frame, which holds the pages after it, was not read";
+    for (std::int32_t page = firstRefused; page < kPages; ++page) {
+        EXPECT_FALSE(pages->Holds(page)) << page;
+    }
+    for (std::int32_t page = 0; page < firstRefused; ++page) {
+        PageText text;
+        ASSERT_TRUE(pages->Fill(page, text)) << page;
+        EXPECT_EQ(text, longPages[static_cast<std::size_t>(page)]) << page;
+    }
+    // After the last page, and for a page not held, there is nothing to prepare.
+    pages->PrepareFrameAfter(kPages - 1);
+    pages->PrepareFrameAfter(kPages + 5);
+}
+
 // Whatever byte is damaged, the entry is refused or, where the damage
 // changes nothing that is read, gives the very same text.
 TEST(CacheEntryTest, NoDamagedByteChangesTheText) {

@@ -48,6 +48,8 @@ public:
     bool FillWords(std::int32_t page, FontRegistry& fonts, WordList& list) const {
         return cached_.FillWords(page, fonts, list);
     }
+    // Gets the entry's next frame after page's ready to be read.
+    void PrepareFrameAfter(std::int32_t page) const { cached_.PrepareFrameAfter(page); }
 
     // Keeps the text of a page read from the document, for the entry; from
     // any thread. Only pages read without error belong here. A page the

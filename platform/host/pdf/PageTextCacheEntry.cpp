@@ -424,6 +424,19 @@ std::string_view CachedPages::Encoded(std::int32_t page) const {
     return content.empty() ? content : content.substr(record->offset, record->length);
 }
 
+void CachedPages::PrepareFrameAfter(std::int32_t page) const {
+    const Record* record = Find(page);
+    if (record == nullptr) {
+        return;
+    }
+    for (const Record* later = record + 1; later != pages_.data() + pages_.size(); ++later) {
+        if (later->frame != record->frame) {
+            Content(*later);
+            return;
+        }
+    }
+}
+
 std::vector<std::int32_t> CachedPages::Pages() const {
     std::vector<std::int32_t> pages;
     pages.reserve(pages_.size());

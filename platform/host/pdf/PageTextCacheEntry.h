@@ -125,6 +125,10 @@ public:
     bool Fill(std::int32_t page, PageText& text) const;
     // The same, straight into the page's words, its fonts recorded in fonts.
     bool FillWords(std::int32_t page, FontRegistry& fonts, WordList& list) const;
+    // Decompresses the frame that holds the first page after page's own
+    // frame, if it is not yet: a reader that calls this as it goes finds the
+    // next frame ready, instead of waiting on the thread that decompresses it.
+    void PrepareFrameAfter(std::int32_t page) const;
 
 private:
     struct Record {

@@ -88,6 +88,10 @@ void ReadAhead::TakeFromCache(std::stop_token stop, ReadAheadSchedule& schedule,
             continue;
         }
         schedule.Publish(ReadAheadSchedule::Reader::Worker, *page, std::move(text));
+        // The calling thread reads pages of the cache too, mostly just
+        // behind: the worker decompresses the frame after, so that neither
+        // waits for the other to decompress one both need.
+        cache.PrepareFrameAfter(*page);
     }
 }
 
