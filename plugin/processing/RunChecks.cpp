@@ -115,7 +115,7 @@ void CheckOutputs(const CSearchSettings& settings, std::vector<std::string>& pro
         return;
     }
     if (settings.AppendReport) {
-        if (std::optional<std::string> why = WhyReportCannotBeAppended(report)) {
+        if (std::optional<std::string> why = WhyLockedReportCannotBeAppended(report)) {
             problems.push_back(std::move(*why));
             return;
         }

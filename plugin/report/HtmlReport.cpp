@@ -256,6 +256,14 @@ std::optional<std::string> WhyReportCannotBeAppended(const std::string& reportPa
            ": not a report of this program (it does not end as its reports do); it is left unchanged";
 }
 
+std::optional<std::string> WhyLockedReportCannotBeAppended(const std::string& reportPath) {
+    int error = 0;
+    // A report that cannot be locked (missing, a folder, not to be opened)
+    // is checked as it stands: the check says what is wrong with it.
+    const std::optional<CFileLock> lock = CFileLock::Acquire(reportPath, false, error);
+    return WhyReportCannotBeAppended(reportPath);
+}
+
 namespace {
 
 // The report's lock, the journal and the CSV output for one write; puts

@@ -38,6 +38,10 @@ struct CReportResult {
 // naming the path and the reason. A file that is not one of ours is never
 // changed.
 std::optional<std::string> WhyReportCannotBeAppended(const std::string& reportPath);
+// The same, checked under the report's lock, as a run checks before any
+// document: another run appending to the report leaves it unfinished while
+// it holds the lock. Not for a run that holds the lock itself.
+std::optional<std::string> WhyLockedReportCannotBeAppended(const std::string& reportPath);
 
 // Writes the report the block asks for, and the CSV file beside it when it
 // asks for one. reportPath gives back the file chosen (".htm" added unless

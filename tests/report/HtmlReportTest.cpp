@@ -399,6 +399,23 @@ TEST_F(HtmlReportTest, AppendsOnlyToItsOwnReports) {
     EXPECT_TRUE(WhyReportCannotBeAppended(folder.string()).has_value());
 }
 
+TEST_F(HtmlReportTest, AReportAnotherRunIsAppendingToIsCheckedOnceThatRunIsDone) {
+    const fs::path path = folder_.path() / "report.htm";
+    const std::string report = Written(RunBlock(path));
+    // Another run holds the lock and has the report unfinished for a moment.
+    int error = 0;
+    std::optional<CFileLock> lock = CFileLock::Acquire(path, false, error);
+    ASSERT_TRUE(lock.has_value()) << error;
+    WriteBytes(path, report.substr(0, report.size() - kClosing.size()) + "<hr />\n<h1>");
+    std::optional<std::string> why = "not checked";
+    std::thread check([&] { why = WhyLockedReportCannotBeAppended(path.string()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WriteBytes(path, report);
+    lock.reset();
+    check.join();
+    EXPECT_FALSE(why.has_value()) << *why;
+}
+
 TEST_F(HtmlReportTest, AppendingGrowsTheReportInPlace) {
     const fs::path path = folder_.path() / "report.htm";
     CSearchSettings settings = RunBlock(path);
