@@ -44,12 +44,7 @@ public:
         if (positional_ && PositionIn(keyOf(entries.back())) == entries.size() - 1) {
             return;
         }
-        if (positional_) {
-            positional_ = false;
-            if (entries.size() > kIndexedFrom) {
-                BuildOrLookThrough(entries, keyOf);
-            }
-        } else if (!positions_.empty()) {
+        if (!positions_.empty()) {
             positions_.emplace(keyOf(entries.back()), entries.size() - 1);
         } else if (entries.size() > kIndexedFrom) {
             try {
@@ -59,6 +54,8 @@ public:
                 throw;
             }
         }
+        // From here on keys are looked through or indexed.
+        positional_ = false;
     }
 
     // Takes in that the entry at position is about to be removed from
@@ -66,13 +63,11 @@ public:
     template <class Entries, class KeyOf>
     void Removing(std::size_t position, const Entries& entries, KeyOf keyOf) {
         if (positional_) {
-            if (position + 1 == entries.size()) {
-                return;  // the keys before the last are still their positions
-            }
-            positional_ = false;
-            if (entries.size() > kIndexedFrom) {
-                BuildOrLookThrough(entries, keyOf);
-            }
+            // Without the last entry the keys are still their positions;
+            // without another they are looked through until the next
+            // entry added indexes them.
+            positional_ = position + 1 == entries.size();
+            return;
         }
         if (positions_.empty()) {
             return;
@@ -95,17 +90,6 @@ private:
     void Build(const Entries& entries, KeyOf keyOf) {
         for (std::size_t position = 0; position < entries.size(); ++position) {
             positions_.emplace(keyOf(entries[position]), position);
-        }
-    }
-
-    // Builds the hash index, or when that fails leaves the entries to be
-    // looked through: slower, but right for any number of them.
-    template <class Entries, class KeyOf>
-    void BuildOrLookThrough(const Entries& entries, KeyOf keyOf) noexcept {
-        try {
-            Build(entries, keyOf);
-        } catch (...) {
-            positions_.clear();
         }
     }
 
