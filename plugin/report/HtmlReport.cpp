@@ -52,10 +52,11 @@ bool IsHtmExtension(std::string_view extension) {
                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
 }
 
-// Paths on this system begin with the separator, which the link's
-// "file:///" already holds. The URL escape keeps double quotes, which would
-// end the attribute the link stands in, so they are escaped here.
-std::u16string FileLink(std::u16string_view file, std::int32_t page) {
+// A link to a file, to which the page is added. Paths on this system
+// begin with the separator, which the link's "file:///" already holds. The
+// URL escape keeps double quotes, which would end the attribute the link
+// stands in, so they are escaped here.
+std::u16string FileLinkWithoutPage(std::u16string_view file) {
     if (file.starts_with(u'/')) {
         file.remove_prefix(1);
     }
@@ -67,7 +68,7 @@ std::u16string FileLink(std::u16string_view file, std::int32_t page) {
             link += unit;
         }
     }
-    return link + u"#page=" + Number(page + 1LL);
+    return link + u"#page=";
 }
 
 std::size_t CopiedPairs(const CTextSearchRule& rule) {
@@ -122,10 +123,27 @@ void WriteRulesSummary(CHtmlReportWriter& writer, const CSearchSettings& setting
 void WriteMatches(CHtmlReportWriter& writer, const CTextSearchRule& rule) {
     writer.Write(u"<span>Text matches:</span>\n");
     writer.Write(u"<ol>\n");
+    // A rule's matches come a document at a time: its link and name are
+    // escaped once for all of them.
+    const std::u16string* file = nullptr;
+    std::u16string link;
+    std::u16string name;
+    std::u16string line;
     for (const CFindTextEntryW& entry : rule.Results) {
-        writer.Write(u"<li>File: <a href=\"" + FileLink(entry.file, entry.page) + u"\">" +
-                     HtmlEscape(entry.file) + u"</a>, Page: " + Number(entry.page + 1LL) + u", Text found: " +
-                     HtmlEscape(entry.text) + u"</li>\n");
+        if (file == nullptr || *file != entry.file) {
+            file = &entry.file;
+            link = u"<li>File: <a href=\"" + FileLinkWithoutPage(entry.file);
+            name = u"\">" + HtmlEscape(entry.file) + u"</a>, Page: ";
+        }
+        const std::u16string page = Number(entry.page + 1LL);
+        line = link;
+        line += page;
+        line += name;
+        line += page;
+        line += u", Text found: ";
+        line += HtmlEscape(entry.text);
+        line += u"</li>\n";
+        writer.Write(line);
     }
     writer.Write(u"</ol>\n");
 }

@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -20,25 +21,59 @@ namespace {
 constexpr std::u16string_view kCsvHeader =
     u"File,Page,Text,Left,Right,Top,Bottom,Rule Number,Rule Description";
 
-std::u16string Decimal(double value) {
+// Appends value with one decimal, as "%3.1f" prints it: to_chars rounds
+// the same way and is several times quicker, which shows on a file of
+// tens of thousands of rows.
+void AppendDecimal(std::u16string& row, double value) {
     std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%3.1f", value);
-    return DecodeUtf8(text.data());
+    const std::to_chars_result written =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 1);
+    row.append(text.data(), written.ptr);
 }
 
-std::u16string CsvRow(const CFindTextEntryW& record, std::size_t ruleNumber,
-                      const std::u16string& description) {
-    const sdk::FixedRect& rect = record.rect;
-    std::u16string row = CsvQuote(record.file);
-    row += u',' + DecodeUtf8(std::to_string(record.page + 1));
-    row += u',' + CsvQuote(record.text);
-    for (const sdk::Fixed edge : {rect.left, rect.right, rect.top, rect.bottom}) {
-        row += u',' + Decimal(HostFixedToDouble(edge));
-    }
-    row += u',' + DecodeUtf8(std::to_string(ruleNumber));
-    row += u',' + CsvQuote(description);
-    return row;
+void AppendInteger(std::u16string& row, std::intmax_t value) {
+    std::array<char, 24> text{};
+    const std::to_chars_result written = std::to_chars(text.data(), text.data() + text.size(), value);
+    row.append(text.data(), written.ptr);
 }
+
+// The rows of one rule's records. The rule's description and, while the
+// records stay in one file, the file's name are quoted once, not per row.
+class CsvRows {
+public:
+    CsvRows(std::size_t ruleNumber, std::u16string_view description)
+        : ruleNumber_(ruleNumber), description_(CsvQuote(description)) {}
+
+    // The record's row, valid until the next call.
+    std::u16string_view Row(const CFindTextEntryW& record) {
+        if (record.file != file_) {
+            file_ = record.file;
+            quotedFile_ = CsvQuote(record.file);
+        }
+        const sdk::FixedRect& rect = record.rect;
+        row_ = quotedFile_;
+        row_ += u',';
+        AppendInteger(row_, std::intmax_t{record.page} + 1);
+        row_ += u',';
+        row_ += CsvQuote(record.text);
+        for (const sdk::Fixed edge : {rect.left, rect.right, rect.top, rect.bottom}) {
+            row_ += u',';
+            AppendDecimal(row_, HostFixedToDouble(edge));
+        }
+        row_ += u',';
+        AppendInteger(row_, static_cast<std::intmax_t>(ruleNumber_));
+        row_ += u',';
+        row_ += description_;
+        return row_;
+    }
+
+private:
+    std::size_t ruleNumber_;
+    std::u16string description_;
+    std::u16string file_;
+    std::u16string quotedFile_;
+    std::u16string row_;
+};
 
 std::u16string EscapeMarkup(std::u16string_view text) {
     std::u16string escaped;
@@ -128,8 +163,9 @@ void CCsvOutput::Write(const CSearchSettings& settings) {
         }
         for (std::size_t index = 0; index < settings.Rules.size(); ++index) {
             const CTextSearchRule& rule = settings.Rules[index];
+            CsvRows rows(index + 1, rule.Description);
             for (const CFindTextEntryW& record : rule.Results) {
-                file.WriteLine(CsvRow(record, index + 1, rule.Description));
+                file.WriteLine(rows.Row(record));
             }
         }
         file.Close();

@@ -47,11 +47,15 @@ protected:
 };
 
 TEST_F(ResultExportsTest, CsvRowsQuoteWhatNeedsIt) {
+    // Back to the first file; halves round to the even digit, as printf rounds them.
+    settings_.Rules[0].Results.push_back(
+        {.page = 6, .text = u"x", .file = u"/data/a.pdf", .rect = Rect(-0.25, 0.75, 612, -3)});
     ASSERT_TRUE(WriteCsv(settings_, Path("report.htm")));
     EXPECT_EQ(ReadBytes(Path("report.csv")),
               std::string(kBom) + std::string(kHeader) +
                   "/data/a.pdf,1,\"5,000\",72.0,100.0,712.0,700.0,1,Totals\r\n"
                   "\"/data/b, c.pdf\",5,\"say \"\"hi\"\"\",10.2,30.0,20.0,5.0,1,Totals\r\n"
+                  "/data/a.pdf,7,x,-0.2,612.0,0.8,-3.0,1,Totals\r\n"
                   "/data/a.pdf,2,<b>&,1.0,3.0,2.0,1.0,2,\"Names, places\"\r\n");
 }
 
