@@ -11,6 +11,7 @@
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/cabinet/CabinetJson.h"
 #include "platform/host/pdf/Documents.h"
+#include "platform/host/pdf/EntryPrefetch.h"
 #include "platform/host/plugins/Commands.h"
 #include "platform/sdk/CommandCabinets.h"
 #include "platform/sdk/HostError.h"
@@ -281,7 +282,9 @@ sdk::CommandStatus BatchRunner::RunCommand(sdk::Command command, sdk::Document d
 DocumentResult BatchRunner::RunAtOnce(const std::vector<std::string>& documents,
                                       const sdk::ProgressMonitor* monitor) {
     DocumentResult result;
+    // Each command opens the documents in their order.
     for (sdk::Command command : commands_) {
+        const ExpectedDocuments expected(documents);
         auto inputs = std::make_unique<Cabinet>();
         for (std::size_t index = 0; index < documents.size(); ++index) {
             inputs->Put(std::to_string(index), Utf8ToUtf16(documents[index]));
@@ -310,6 +313,7 @@ void BatchRunner::Configure(const Cabinet& config) {
 BatchTotals BatchRunner::Run(const std::vector<std::string>& documents, BatchObserver& observer,
                              const sdk::ProgressMonitor* monitor, const std::atomic<bool>* cancel) {
     BatchTotals totals;
+    const ExpectedDocuments expected(documents);
     for (std::size_t index = 0; index < documents.size(); ++index) {
         if (cancel != nullptr && cancel->load()) {
             totals.cancelled = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/pdf/EntryPrefetch.h"
 #include "platform/host/pdf/PageTextCodec.h"
 #include "platform/host/pdf/PageTextSource.h"
 
@@ -12,7 +13,16 @@ namespace host {
 
 DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path)
     : store_(std::move(store)), path_(std::move(path)), key_(KeyOfFile(path_)) {
-    if (std::optional<std::string> bytes = store_.Load(key_)) {
+    ReadEntry(store_.Load(key_));
+}
+
+DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path, FoundEntry found)
+    : store_(std::move(store)), path_(std::move(path)), key_(found.key) {
+    ReadEntry(std::move(found.bytes));
+}
+
+void DocumentTextCache::ReadEntry(std::optional<std::string> bytes) {
+    if (bytes) {
         if (std::optional<CachedPages> pages = CachedPages::Read(std::move(*bytes), key_)) {
             cached_ = std::move(*pages);
         }
@@ -30,8 +40,11 @@ std::unique_ptr<DocumentTextCache> DocumentTextCache::ForDocument(const std::str
         return nullptr;
     }
     try {
-        return std::make_unique<DocumentTextCache>(PageTextCache(std::move(*folder), settings.sizeLimit),
-                                                   path);
+        PageTextCache store(std::move(*folder), settings.sizeLimit);
+        if (std::optional<FoundEntry> found = RunEntryPrefetch().TakeAndLookAhead(path, store)) {
+            return std::make_unique<DocumentTextCache>(std::move(store), path, std::move(*found));
+        }
+        return std::make_unique<DocumentTextCache>(std::move(store), path);
     } catch (const std::exception&) {
         // Whatever keeps the cache from the file, the document is read as
         // it would be without one.

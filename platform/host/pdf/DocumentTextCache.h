@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/host/pdf/EntryPrefetch.h"
 #include "platform/host/pdf/PageTextCache.h"
 #include "platform/host/pdf/PageTextCacheEntry.h"
 
@@ -22,6 +23,8 @@ public:
     // missing or unsound holds no page. Raises sdk::HostError when the file
     // cannot be read. No page is handed out before SetPageCount.
     DocumentTextCache(PageTextCache store, std::string path);
+    // The same with the key and entry already found for the file.
+    DocumentTextCache(PageTextCache store, std::string path, FoundEntry found);
 
     // The cache of the document at path as the host's settings say: none
     // when they turn the cache off, when they name no folder and the user
@@ -62,6 +65,8 @@ public:
     void Save() noexcept;
 
 private:
+    void ReadEntry(std::optional<std::string> bytes);
+
     PageTextCache store_;
     std::string path_;
     std::int32_t pageCount_ = 0;

@@ -1,0 +1,129 @@
+#include "platform/host/pdf/EntryPrefetch.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace host {
+namespace {
+
+std::int64_t Nanoseconds(const timespec& time) {
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> FileIdentity::Of(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim),
+                        Nanoseconds(status.st_ctim)};
+}
+
+// One document looked up on its own thread. What the thread finds is read
+// only once it has been joined.
+struct EntryPrefetch::LookUp {
+    LookUp(std::string documentPath, const PageTextCache& store)
+        : path(std::move(documentPath)), folder(store.folder()) {
+        thread = std::jthread([this, store] { Run(store); });
+    }
+
+    void Run(const PageTextCache& store) noexcept {
+        try {
+            // The file may be written while it is hashed: then the key is
+            // of no version of it, and nothing is kept.
+            const std::optional<FileIdentity> before = FileIdentity::Of(path);
+            if (!before) {
+                return;
+            }
+            ContentKey key = KeyOfFile(path);
+            if (FileIdentity::Of(path) != before) {
+                return;
+            }
+            std::optional<std::string> bytes = store.Load(key);
+            found = FoundEntry{key, std::move(bytes)};
+            identity = *before;
+        } catch (const std::exception&) {
+            // The document's opening looks for itself.
+        }
+    }
+
+    const std::string path;
+    const std::string folder;
+    std::optional<FoundEntry> found;
+    FileIdentity identity;
+    // Last, so that it is joined before what it writes goes.
+    std::jthread thread;
+};
+
+EntryPrefetch::EntryPrefetch() = default;
+EntryPrefetch::~EntryPrefetch() = default;
+
+void EntryPrefetch::Expect(std::vector<std::string> paths) {
+    std::unique_ptr<LookUp> stopped;
+    const std::lock_guard lock(mutex_);
+    expected_ = std::move(paths);
+    next_ = 0;
+    stopped = std::move(lookUp_);
+}
+
+std::optional<FoundEntry> EntryPrefetch::TakeAndLookAhead(const std::string& path,
+                                                          const PageTextCache& store) {
+    std::optional<FoundEntry> found = Take(path, store);
+    // Started once this document's own look-up is done, so that the two do
+    // not share a processor.
+    LookAheadFrom(path, store);
+    return found;
+}
+
+std::optional<FoundEntry> EntryPrefetch::Take(const std::string& path, const PageTextCache& store) {
+    std::unique_ptr<LookUp> lookUp;
+    {
+        const std::lock_guard lock(mutex_);
+        lookUp = std::move(lookUp_);
+    }
+    if (!lookUp || lookUp->path != path || lookUp->folder != store.folder()) {
+        return std::nullopt;
+    }
+    lookUp->thread.join();
+    if (!lookUp->found || FileIdentity::Of(path) != lookUp->identity) {
+        return std::nullopt;
+    }
+    FoundEntry found = std::move(*lookUp->found);
+    if (!found.bytes) {
+        // The document before may have had the same bytes, and written the
+        // entry as it closed.
+        found.bytes = store.Load(found.key);
+    }
+    return found;
+}
+
+void EntryPrefetch::LookAheadFrom(const std::string& path, const PageTextCache& store) {
+    const std::lock_guard lock(mutex_);
+    const auto opened =
+        std::find(expected_.begin() + static_cast<std::ptrdiff_t>(next_), expected_.end(), path);
+    if (opened == expected_.end()) {
+        return;
+    }
+    next_ = static_cast<std::size_t>(opened - expected_.begin()) + 1;
+    if (next_ >= expected_.size()) {
+        return;
+    }
+    try {
+        lookUp_ = std::make_unique<LookUp>(expected_[next_], store);
+    } catch (const std::exception&) {
+        // No thread or memory to be had: the document looks for itself.
+    }
+}
+
+EntryPrefetch& RunEntryPrefetch() {
+    static EntryPrefetch prefetch;
+    return prefetch;
+}
+
+}  // namespace host

@@ -1,0 +1,87 @@
+// The page-text cache entry of the document a run opens next, looked up on
+// a thread of its own while the run works on the document before. On a warm
+// cache, hashing a file and reading its entry are most of what opening the
+// document costs, and the calling thread would otherwise do both while the
+// read-ahead worker, which starts with the document, has nothing to do.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/pdf/PageTextCache.h"
+#include "platform/host/pdf/PageTextCacheEntry.h"
+
+namespace host {
+
+// What a file's status says of its bytes: when any of it changes, the file
+// was written or replaced, and a key made from its bytes before no longer
+// holds.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+
+    // Nothing when the file cannot be looked at.
+    static std::optional<FileIdentity> Of(const std::string& path);
+};
+
+// A document's key and the bytes of its entry, if there is one.
+struct FoundEntry {
+    ContentKey key;
+    std::optional<std::string> bytes;
+};
+
+class EntryPrefetch {
+public:
+    EntryPrefetch();
+    ~EntryPrefetch();
+    EntryPrefetch(const EntryPrefetch&) = delete;
+    EntryPrefetch& operator=(const EntryPrefetch&) = delete;
+
+    // The documents a run is to open, in its order; replaces those expected
+    // before, and stops a look-up under way.
+    void Expect(std::vector<std::string> paths);
+    void Clear() { Expect({}); }
+
+    // For the document at path, opening now with its entries in store: the
+    // key and entry looked up ahead for it, when the file is still as it was
+    // then (an entry written since is read now). Then the document expected
+    // after it is looked up. Nothing when none was looked up ahead; the
+    // caller then looks itself.
+    std::optional<FoundEntry> TakeAndLookAhead(const std::string& path, const PageTextCache& store);
+
+private:
+    struct LookUp;
+
+    std::optional<FoundEntry> Take(const std::string& path, const PageTextCache& store);
+    void LookAheadFrom(const std::string& path, const PageTextCache& store);
+
+    std::mutex mutex_;
+    std::vector<std::string> expected_;
+    // Where in expected_ the next document opened is looked for.
+    std::size_t next_ = 0;
+    std::unique_ptr<LookUp> lookUp_;
+};
+
+// The one the documents this process opens use.
+EntryPrefetch& RunEntryPrefetch();
+
+// Expects the run's documents while it lives.
+class ExpectedDocuments {
+public:
+    explicit ExpectedDocuments(std::vector<std::string> paths) {
+        RunEntryPrefetch().Expect(std::move(paths));
+    }
+    ~ExpectedDocuments() { RunEntryPrefetch().Clear(); }
+    ExpectedDocuments(const ExpectedDocuments&) = delete;
+    ExpectedDocuments& operator=(const ExpectedDocuments&) = delete;
+};
+
+}  // namespace host
