@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/base/Host.h"
+#include "platform/host/base/RunMemory.h"
 #include "platform/host/base/TextEncoding.h"
 #include "platform/host/batch/BatchOptions.h"
 #include "platform/host/batch/BatchRun.h"
@@ -243,6 +244,9 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
             throw UsageError(command + " takes no arguments");
         }
 
+        if (command != "open") {
+            KeepFreedMemoryForReuse();
+        }
         PlugIns plugIns;
         bool loadFailed = false;
         for (const std::string& failure : plugIns.LoadFolder(plugInsFolder, CoreTable())) {
