@@ -232,6 +232,13 @@ CLocatedRange CTextSearcher::LocateRange(std::int32_t start, std::int32_t length
                                                     static_cast<std::int64_t>(pageText_.size()));
     // The runs are walked alongside the positions, from the one that holds the first.
     const auto first = static_cast<std::int32_t>(std::max(start, 0));
+    // Room for every position at once: grown a unit at a time, the lists
+    // cost more allocations than the rest of a match's locating.
+    const auto positions = static_cast<std::size_t>(std::max<std::int64_t>(end - first, 0));
+    recorded.reserve(positions);
+    located.span.quads.reserve(positions);
+    located.span.entries.reserve(positions);
+    located.runs.reserve(1);
     auto run = RunAfter(first);
     for (std::int64_t p64 = first; p64 < end; ++p64) {
         const auto p = static_cast<std::int32_t>(p64);

@@ -1,6 +1,7 @@
 // The support services: fixed-point numbers, and paths, files and user
 // folders on the file system. Table entries check their handles and raise
 // only sdk::HostError.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -38,16 +39,22 @@ sdk::Fixed DoubleToFixed(double value) {
     if (std::isnan(value)) {
         return 0;
     }
-    const double scaled = std::round(value * sdk::kFixedOne);
-    constexpr double kMax = std::numeric_limits<sdk::Fixed>::max();
-    constexpr double kMin = std::numeric_limits<sdk::Fixed>::min();
-    if (scaled >= kMax) {
-        return std::numeric_limits<sdk::Fixed>::max();
+    constexpr std::int64_t kMax = std::numeric_limits<sdk::Fixed>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<sdk::Fixed>::min();
+    const double scaled = value * sdk::kFixedOne;
+    if (scaled >= static_cast<double>(kMax)) {
+        return kMax;
     }
-    if (scaled <= kMin) {
-        return std::numeric_limits<sdk::Fixed>::min();
+    if (scaled <= static_cast<double>(kMin)) {
+        return kMin;
     }
-    return static_cast<sdk::Fixed>(scaled);
+    // Halves away from zero, as std::round does, without its library call:
+    // this runs for every quad a plug-in asks for. Inside the range the
+    // fraction is exact.
+    const auto truncated = static_cast<std::int64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(truncated);
+    const std::int64_t rounded = truncated + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+    return static_cast<sdk::Fixed>(std::clamp(rounded, kMin, kMax));
 }
 
 }  // namespace
