@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -504,6 +505,12 @@ TEST(CacheEntryTest, TheKeyIsTheContentNotTheName) {
     EXPECT_NE(host::EntryFileName(a),
               host::EntryFileName(host::KeyOfFile((folder.path() / "c.pdf").string())));
     EXPECT_THROW(host::KeyOfFile((folder.path() / "missing.pdf").string()), sdk::HostError);
+
+    // A key that may be given up is the same key, unless it is.
+    std::stop_source stop;
+    EXPECT_EQ(host::KeyOfFile((folder.path() / "a.pdf").string(), stop.get_token()), a);
+    stop.request_stop();
+    EXPECT_FALSE(host::KeyOfFile((folder.path() / "a.pdf").string(), stop.get_token()).has_value());
 }
 
 void SetUsed(const fs::path& path, std::chrono::hours ago) {

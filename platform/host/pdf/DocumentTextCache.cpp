@@ -41,8 +41,12 @@ std::unique_ptr<DocumentTextCache> DocumentTextCache::ForDocument(const std::str
     }
     try {
         PageTextCache store(std::move(*folder), settings.sizeLimit);
-        if (std::optional<FoundEntry> found = RunEntryPrefetch().TakeAndLookAhead(path, store)) {
-            return std::make_unique<DocumentTextCache>(std::move(store), path, std::move(*found));
+        // Looking ahead takes a thread, which a run reading on one thread
+        // (as shards that fill the processors between them do) leaves out.
+        if (TextExtractionState().readAhead) {
+            if (std::optional<FoundEntry> found = RunEntryPrefetch().TakeAndLookAhead(path, store)) {
+                return std::make_unique<DocumentTextCache>(std::move(store), path, std::move(*found));
+            }
         }
         return std::make_unique<DocumentTextCache>(std::move(store), path);
     } catch (const std::exception&) {

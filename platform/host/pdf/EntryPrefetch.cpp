@@ -30,10 +30,10 @@ std::optional<FileIdentity> FileIdentity::Of(const std::string& path) {
 struct EntryPrefetch::LookUp {
     LookUp(std::string documentPath, const PageTextCache& store)
         : path(std::move(documentPath)), folder(store.folder()) {
-        thread = std::jthread([this, store] { Run(store); });
+        thread = std::jthread([this, store](std::stop_token stop) { Run(store, stop); });
     }
 
-    void Run(const PageTextCache& store) noexcept {
+    void Run(const PageTextCache& store, std::stop_token stop) noexcept {
         try {
             // The file may be written while it is hashed: then the key is
             // of no version of it, and nothing is kept.
@@ -41,12 +41,14 @@ struct EntryPrefetch::LookUp {
             if (!before) {
                 return;
             }
-            ContentKey key = KeyOfFile(path);
-            if (FileIdentity::Of(path) != before) {
+            // Stopped when the run ends or expects other documents: hashing
+            // a large file should not hold it up.
+            const std::optional<ContentKey> key = KeyOfFile(path, stop);
+            if (!key || FileIdentity::Of(path) != before) {
                 return;
             }
-            std::optional<std::string> bytes = store.Load(key);
-            found = FoundEntry{key, std::move(bytes)};
+            std::optional<std::string> bytes = store.Load(*key);
+            found = FoundEntry{*key, std::move(bytes)};
             identity = *before;
         } catch (const std::exception&) {
             // The document's opening looks for itself.

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <stop_token>
+#include <vector>
 
 #include "platform/host/base/Files.h"
 #include "platform/host/pdf/CacheBytes.h"
@@ -123,6 +126,10 @@ char HexDigit(unsigned value) {
 }  // namespace
 
 ContentKey KeyOfFile(const std::string& path) {
+    return *KeyOfFile(path, std::stop_token());
+}
+
+std::optional<ContentKey> KeyOfFile(const std::string& path, std::stop_token stop) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.is_open()) {
         throw sdk::HostError(sdk::kErrorFileOpen, path + ": " + std::strerror(errno));
@@ -132,9 +139,14 @@ ContentKey KeyOfFile(const std::string& path) {
         throw std::bad_alloc();
     }
     XXH3_128bits_reset(state.get());
-    std::vector<char> buffer(std::size_t{1} << 20);
+    // Kept for the files after: a fresh buffer would cost its pages' faults
+    // for every file.
+    thread_local std::vector<char> buffer(std::size_t{1} << 20);
     ContentKey key;
     for (;;) {
+        if (stop.stop_requested()) {
+            return std::nullopt;
+        }
         const std::size_t read = file.Read(buffer);
         if (read == 0) {
             break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ struct ContentKey {
 
 // Reads the whole file; raises sdk::HostError when it cannot.
 ContentKey KeyOfFile(const std::string& path);
+// The same, given up (nothing) once stop is requested.
+std::optional<ContentKey> KeyOfFile(const std::string& path, std::stop_token stop);
 
 // The entry's file name in the cache folder: the key in hexadecimal.
 std::string EntryFileName(const ContentKey& key);
