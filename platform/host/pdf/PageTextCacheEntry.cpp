@@ -212,6 +212,9 @@ std::optional<EntryWriter::FullFrame> EntryWriter::TakeWaiting() {
     FullFrame frame{std::move(waiting_), std::move(waitingPages_)};
     waiting_.clear();
     waitingPages_.clear();
+    // The next frame fills as much again: grown from nothing, it would be
+    // copied several times over on the way.
+    waiting_.reserve(frame.content.size());
     return frame;
 }
 
@@ -234,16 +237,22 @@ EntryWriter::CompressedFrame EntryWriter::Compress(FullFrame frame) {
             content.append(frame.content, page.offset, page.length);
         }
     }
-    CompressedFrame compressed{std::string(ZSTD_compressBound(content.size()), '\0'), Checksum(content),
-                               std::move(frame.pages)};
-    const std::size_t size =
-        ZSTD_compressCCtx(context.get(), compressed.bytes.data(), compressed.bytes.size(), content.data(),
-                          content.size(), kCompressionLevel);
+    // Compressed into a buffer of the thread's that only grows, and copied
+    // out at its size: a string of the bound would be cleared first, for
+    // every frame.
+    thread_local std::unique_ptr<char[]> output;
+    thread_local std::size_t outputSize = 0;
+    const std::size_t bound = ZSTD_compressBound(content.size());
+    if (outputSize < bound) {
+        output = std::make_unique_for_overwrite<char[]>(bound);
+        outputSize = bound;
+    }
+    const std::size_t size = ZSTD_compressCCtx(context.get(), output.get(), bound, content.data(),
+                                               content.size(), kCompressionLevel);
     if (ZSTD_isError(size) != 0) {
         throw std::bad_alloc();
     }
-    compressed.bytes.resize(size);
-    return compressed;
+    return CompressedFrame{std::string(output.get(), size), Checksum(content), std::move(frame.pages)};
 }
 
 void EntryWriter::AddFrame(CompressedFrame frame) {
