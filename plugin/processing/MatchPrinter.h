@@ -62,6 +62,9 @@ public:
     // False once the document's matches reached the limit: later ones are
     // neither counted nor printed.
     bool Wants() const { return options_.maxCount <= 0 || matches_ < options_.maxCount; }
+    // Whether PrintPage looks at the page's text and line starts: only
+    // lines are printed from them.
+    bool NeedsPageText() const { return options_.mode == sdk::printing::Mode::Lines; }
     // A page's matches, after every earlier page's. Where matches of
     // several patterns overlap, the leftmost (then the longest) counts and
     // the others are left out, as are those beyond the limit.

@@ -74,8 +74,12 @@ public:
             Flush();
             page_.emplace();
             page_->index = pageIndex;
-            page_->text = searcher.PageText();
-            page_->lineStarts = searcher.LineStarts();
+            // Copied only for a printer that prints lines: counting, say,
+            // would copy every page with a match for nothing.
+            if (printer_.NeedsPageText()) {
+                page_->text = searcher.PageText();
+                page_->lineStarts = searcher.LineStarts();
+            }
             if (labels_) {
                 page_->label = PageLabel(document_, pageIndex);
             }
