@@ -68,7 +68,7 @@ public:
     CPageCollector(CMatchPrinter& printer, sdk::Document document, bool labels)
         : printer_(printer), document_(document), labels_(labels) {}
 
-    void Add(std::int32_t pageIndex, const CTextMatchSpan& span, const CFindTextEntryW& record,
+    void Add(std::int32_t pageIndex, const CTextMatchSpan& span, CFindTextEntryW&& record,
              const CTextSearcher& searcher) {
         if (!page_ || page_->index != pageIndex) {
             Flush();
@@ -84,7 +84,7 @@ public:
                 page_->label = PageLabel(document_, pageIndex);
             }
         }
-        page_->matches.push_back({span.start, span.length, record.text, record.rect});
+        page_->matches.push_back({span.start, span.length, std::move(record.text), record.rect});
     }
 
     void Flush() {
@@ -149,7 +149,7 @@ CDocumentOutcome CBatchCommandPrintMatches::ProcessDocumentWithParams(sdk::Docum
         const std::size_t before = context.rule.Results.size();
         const bool goOn = RecordMatch(page, span, text, pageText, context);
         if (context.rule.Results.size() > before) {
-            pages.Add(page.PageNumber(), span, context.rule.Results.back(), *context.searcher);
+            pages.Add(page.PageNumber(), span, std::move(context.rule.Results.back()), *context.searcher);
             // The record is printed; keeping it would only grow with the document.
             context.rule.Results.pop_back();
         }
