@@ -67,6 +67,8 @@ EntryPrefetch::EntryPrefetch() = default;
 EntryPrefetch::~EntryPrefetch() = default;
 
 void EntryPrefetch::Expect(std::vector<std::string> paths) {
+    // Declared before the lock, so that the look-up under way is stopped
+    // and joined once the lock is released.
     std::unique_ptr<LookUp> stopped;
     const std::lock_guard lock(mutex_);
     expected_ = std::move(paths);

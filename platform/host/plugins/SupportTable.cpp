@@ -1,7 +1,6 @@
 // The support services: fixed-point numbers, and paths, files and user
 // folders on the file system. Table entries check their handles and raise
 // only sdk::HostError.
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -49,12 +48,11 @@ sdk::Fixed DoubleToFixed(double value) {
         return kMin;
     }
     // Halves away from zero, as std::round does, without its library call:
-    // this runs for every quad a plug-in asks for. Inside the range the
-    // fraction is exact.
+    // this runs for every quad a plug-in asks for. Strictly inside the
+    // range the fraction is exact, and rounding reaches at most its ends.
     const auto truncated = static_cast<std::int64_t>(scaled);
     const double fraction = scaled - static_cast<double>(truncated);
-    const std::int64_t rounded = truncated + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
-    return static_cast<sdk::Fixed>(std::clamp(rounded, kMin, kMax));
+    return static_cast<sdk::Fixed>(truncated + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0));
 }
 
 }  // namespace
