@@ -314,7 +314,6 @@ public:
             taken_ = true;
             return {};
         }
-        const bool appendInPlace = append && lock_->Size() > 0;
         std::string failure;
         if (!targets_.csv.empty()) {
             csv_ = CCsvOutput::Open(targets_.csv, append, failure);
@@ -322,7 +321,7 @@ public:
                 return failure;
             }
         }
-        if (const int journalError = RecordJournal(appendInPlace); journalError != 0) {
+        if (const int journalError = RecordJournal(append); journalError != 0) {
             return FileFailure(CAppendJournal::PathFor(targets_.report).string(), journalError);
         }
         try {
@@ -330,8 +329,12 @@ public:
                 csv_->Write(settings);
             }
             CHtmlReportWriter writer;
-            const bool opened = appendInPlace ? writer.OpenAppend(targets_.report, kReportTitle, kReportTitle)
-                                              : writer.OpenNew(targets_.report, kReportTitle, kReportTitle);
+            // Appending writes in the locked file even when it is new and
+            // empty: were it replaced, a run opening the replacement could
+            // lock it while this one still has its journal, and take that
+            // journal for one a killed run left.
+            const bool opened = append ? writer.OpenAppend(targets_.report, kReportTitle, kReportTitle)
+                                       : writer.OpenNew(targets_.report, kReportTitle, kReportTitle);
             if (!opened) {
                 throw CTextFileException(errno != 0 ? errno : EIO);
             }
@@ -372,9 +375,13 @@ private:
         std::vector<CAppendJournal::Entry> entries;
         CAppendJournal::Entry report;
         if (appendInPlace && CAppendJournal::Describe(targets_.report, report)) {
-            const std::string closing = CHtmlReportWriter::ClosingBytes();
-            report.length -= static_cast<off_t>(closing.size());
-            report.tail = closing;
+            // A report begun in place is cut back to nothing; an earlier one
+            // to its sections, with its closing text put back.
+            if (report.length > 0) {
+                const std::string closing = CHtmlReportWriter::ClosingBytes();
+                report.length -= static_cast<off_t>(closing.size());
+                report.tail = closing;
+            }
             entries.push_back(std::move(report));
         }
         if (csv_) {

@@ -90,28 +90,37 @@ bool CHtmlReportWriter::OpenAppend(const std::filesystem::path& path, std::u16st
     Close();
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size == 0) {
+    if (error) {
         return OpenNew(path, title, heading);
     }
-    if (!EndsWithClosingText(path)) {
+    // An empty file is begun in place rather than replaced: it may be the
+    // very file a run locked to write the report, and a file put in its
+    // place would be one that other runs could lock at once.
+    const bool begun = size == 0;
+    if (!begun && !EndsWithClosingText(path)) {
         return false;
     }
-    const std::uintmax_t kept = size - ClosingBytes().size();
+    const std::uintmax_t kept = begun ? 0 : size - ClosingBytes().size();
     // Only the closing text is taken off; it goes back if anything fails.
     std::filesystem::resize_file(path, kept, error);
     if (error) {
         return false;
     }
     keptLength_ = kept;
+    closingTaken_ = !begun;
     writing_ = path;
     exceptionsAtOpen_ = std::uncaught_exceptions();
     if (!file_.Open(path, kEncodingUtf8, true)) {
         CutBackAppended();
         return false;
     }
-    appended_ = true;
+    appended_ = !begun;
     try {
-        WriteHeaderBlock(heading);
+        if (begun) {
+            WriteHead(title, heading);
+        } else {
+            WriteHeaderBlock(heading);
+        }
     } catch (const CTextFileException&) {
         CutBackAppended();
         throw;
@@ -138,7 +147,7 @@ void CHtmlReportWriter::CutBackAppended() noexcept {
     const std::uintmax_t kept = *std::exchange(keptLength_, std::nullopt);
     CFileHandle report = CFileHandle::Open(writing_, O_WRONLY);
     const std::string closing = ClosingBytes();
-    if (report.Truncate(static_cast<off_t>(kept)) == 0 && report.SeekToEnd() == 0) {
+    if (report.Truncate(static_cast<off_t>(kept)) == 0 && closingTaken_ && report.SeekToEnd() == 0) {
         report.WriteAll(reinterpret_cast<const unsigned char*>(closing.data()), closing.size());
     }
     appended_ = false;

@@ -36,9 +36,10 @@ public:
     // Both close any open report first and give false, with nothing open,
     // when the file cannot be written. OpenNew writes the head of a new
     // report, replacing the file; OpenAppend writes the header block of a
-    // new section over the closing text of the existing file. An empty or
-    // missing file gets a new report; a file that does not end with the
-    // closing text is no report of ours and is refused, left as it is.
+    // new section over the closing text of the existing file. An empty file
+    // gets the head of a new report in place, a missing one a new report;
+    // a file that does not end with the closing text is no report of ours
+    // and is refused, left as it is.
     bool OpenNew(const std::filesystem::path& path, std::u16string_view title, std::u16string_view heading);
     bool OpenAppend(const std::filesystem::path& path, std::u16string_view title,
                     std::u16string_view heading);
@@ -81,8 +82,10 @@ private:
     std::optional<CReplacementFile> replacement_;
     // The file being written: the replacement or, when appending, the report.
     std::filesystem::path writing_;
-    // When appending: the report's length without its closing text.
+    // When writing in place: the length the report is cut back to should
+    // the writing fail, and whether its closing text then goes back.
     std::optional<std::uintmax_t> keptLength_;
+    bool closingTaken_ = false;
     CTextFileWrite file_;
     bool appended_ = false;
     int exceptionsAtOpen_ = 0;

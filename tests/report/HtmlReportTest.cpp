@@ -416,20 +416,36 @@ TEST_F(HtmlReportTest, AReportAnotherRunIsAppendingToIsCheckedOnceThatRunIsDone)
     EXPECT_FALSE(why.has_value()) << *why;
 }
 
+// Another name for the same file sees what an append wrote: the report was
+// not copied and replaced. An empty report is the file a run's lock creates
+// for a new one; replaced, it would let another run lock the replacement
+// while this run's journal is still live, and cut back what it guards.
 TEST_F(HtmlReportTest, AppendingGrowsTheReportInPlace) {
     const fs::path path = folder_.path() / "report.htm";
+    const fs::path link = folder_.path() / "link.htm";
     CSearchSettings settings = RunBlock(path);
     const std::string earlier = Written(settings);
-    // Another name for the same file sees the section: the report was not
-    // copied and replaced.
-    const fs::path link = folder_.path() / "link.htm";
-    fs::create_hard_link(path, link);
     settings.AppendReport = true;
     settings.OverwriteReport = false;
-    const std::string appended = Written(settings);
-    EXPECT_EQ(ReadBytes(link), appended);
-    EXPECT_TRUE(appended.starts_with(earlier.substr(0, earlier.size() - kClosing.size()) + "<hr />\n<h1>"));
-    EXPECT_EQ(FileNames(folder_.path()), (std::set<std::string>{"link.htm", "report.htm"}));
+    const struct {
+        std::string name;
+        std::string before;
+        std::string begins;
+    } cases[] = {
+        {"an earlier report", earlier, earlier.substr(0, earlier.size() - kClosing.size()) + "<hr />\n<h1>"},
+        {"an empty file", "", std::string(kBom) + "<html>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(link);
+        WriteBytes(path, c.before);
+        fs::create_hard_link(path, link);
+        const std::string appended = Written(settings);
+        EXPECT_EQ(ReadBytes(link), appended);
+        EXPECT_TRUE(appended.starts_with(c.begins));
+        EXPECT_EQ(CountOf(appended, "Processing Summary"), c.before.empty() ? 1u : 2u);
+        EXPECT_EQ(FileNames(folder_.path()), (std::set<std::string>{"link.htm", "report.htm"}));
+    }
 }
 
 // A run killed part-way (here by the file size limit, whose signal ends the
@@ -443,18 +459,25 @@ TEST_F(HtmlReportTest, WhatAKilledRunLeftIsPutRightByTheNextRun) {
     const std::string earlierCsv = ReadBytes(folder_.path() / "report.csv");
     const std::string rows = earlierCsv.substr(earlierCsv.find("\r\n") + 2);
     const struct {
+        std::string name;
         bool append;
+        bool earlierFiles;
         rlim_t limit;
         std::size_t sections;
         std::string csv;
     } cases[] = {
-        {true, earlier.size() + 100, 2, earlierCsv + rows},
-        {false, earlier.size() / 2, 1, earlierCsv},
+        {"appending", true, true, earlier.size() + 100, 2, earlierCsv + rows},
+        {"overwriting", false, true, earlier.size() / 2, 1, earlierCsv},
+        {"appending to no report yet", true, false, earlier.size() / 2, 1, earlierCsv},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.append ? "appending" : "overwriting");
-        WriteBytes(path, earlier);
-        WriteBytes(folder_.path() / "report.csv", earlierCsv);
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        fs::remove(folder_.path() / "report.csv");
+        if (c.earlierFiles) {
+            WriteBytes(path, earlier);
+            WriteBytes(folder_.path() / "report.csv", earlierCsv);
+        }
         settings.AppendReport = c.append;
         settings.OverwriteReport = !c.append;
 
@@ -475,9 +498,9 @@ TEST_F(HtmlReportTest, WhatAKilledRunLeftIsPutRightByTheNextRun) {
 
         EXPECT_FALSE(WhyReportCannotBeAppended(path.string()).has_value());
         const std::string written = Written(settings);
-        EXPECT_TRUE(written.starts_with(c.append ? earlier.substr(0, earlier.size() - kClosing.size()) +
-                                                       "<hr />\n<h1>"
-                                                 : std::string(kBom) + "<html>"));
+        EXPECT_TRUE(written.starts_with(
+            c.sections == 2 ? earlier.substr(0, earlier.size() - kClosing.size()) + "<hr />\n<h1>"
+                            : std::string(kBom) + "<html>"));
         EXPECT_EQ(CountOf(written, "Processing Summary"), c.sections);
         EXPECT_EQ(ReadBytes(folder_.path() / "report.csv"), c.csv);
         EXPECT_EQ(FileNames(folder_.path()), (std::set<std::string>{"report.csv", "report.htm"}));
