@@ -30,6 +30,7 @@
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/platform/CacheOn.h"
 
 namespace platform_test {
 namespace {
@@ -584,21 +585,6 @@ TEST(PageTextCacheStoreTest, TheCacheFolderFollowsTheEnvironment) {
         EXPECT_EQ(host::DefaultPageTextCacheFolder(), test.folder) << (test.cache ? test.cache : "(none)");
     }
 }
-
-// Turns the page-text cache on, in a folder of its own, for documents
-// opened meanwhile.
-class CacheOn {
-public:
-    explicit CacheOn(const fs::path& folder) : saved_(host::TextExtractionState().cache) {
-        host::TextExtractionState().cache = {.enabled = true, .folder = folder.string()};
-    }
-    ~CacheOn() { host::TextExtractionState().cache = saved_; }
-    CacheOn(const CacheOn&) = delete;
-    CacheOn& operator=(const CacheOn&) = delete;
-
-private:
-    host::PageTextCacheSettings saved_;
-};
 
 // A page's text, or the code of the error reading it raised.
 using PageOutcome = std::variant<PageText, int>;

@@ -210,6 +210,23 @@ TEST_F(ShardsTest, LocalJobsWriteWhatOneJobWrites) {
     }
 }
 
+// Every file of in/sub can be read, so the first run leaves the cache
+// holding them all: two jobs then search in one process, four in two shards
+// that read ahead.
+TEST_F(ShardsTest, LocalJobsOverCachedInputsWriteWhatOneJobWrites) {
+    const auto line = [&](const std::string& report, const std::string& jobs) {
+        return std::vector<std::string>{"search", "--jobs=" + jobs, "--settings",  Path("rules.pdfsearch"),
+                                        "-o",     Path(report),     Path("in/sub")};
+    };
+    const Written one = Collect(Run(line("one.htm", "1")), "one.htm");
+    ASSERT_EQ(one.outcome.status, 0) << one.outcome.err;
+    ASSERT_FALSE(fs::is_empty(Path("cache/lintel")));
+    for (const std::string jobs : {"2", "4"}) {
+        SCOPED_TRACE(jobs);
+        ExpectSame(Collect(Run(line("jobs.htm", jobs)), "jobs.htm"), one);
+    }
+}
+
 TEST_F(ShardsTest, ResultsThatCannotBeMergedAreRefused) {
     for (const std::string shard : {"1/2", "2/2"}) {
         const Outcome ran =

@@ -112,11 +112,12 @@ int RunShard(BatchRunner& runner, const BatchSequence& sequence, const BatchOpti
     return failed ? kExitFailure : kExitSuccess;
 }
 
-int RunAndMergeLocalShards(const ShardLaunch& launch, std::size_t count) {
+int RunAndMergeLocalShards(const ShardLaunch& launch, const LocalShardPlan& plan) {
     try {
         const ScratchFolder folder;
         MergeOptions merge;
-        const std::optional<std::vector<fs::path>> shards = RunLocalShards(launch, count, folder.path());
+        const std::optional<std::vector<fs::path>> shards =
+            RunLocalShards(launch, plan.count, plan.readAhead, folder.path());
         if (!shards) {
             return Fail("the run was stopped before its shards were done; no report was written");
         }
@@ -151,14 +152,14 @@ int SayBatchTotals(const BatchTotals& totals, bool inputsFailed) {
     return failed ? kExitFailure : kExitSuccess;
 }
 
-std::optional<int> RunAsShards(const ShardOptions& shards, std::size_t files, const ShardLaunch& launch,
-                               const std::function<int()>& runShard) {
+std::optional<int> RunAsShards(const ShardOptions& shards, const std::vector<std::string>& files,
+                               const ShardLaunch& launch, const std::function<int()>& runShard) {
     if (shards.Recording()) {
         return runShard();
     }
     const std::size_t jobs = shards.jobs > 0 ? shards.jobs : DefaultJobs();
-    if (const std::size_t count = std::min(jobs, files); count > 1) {
-        return RunAndMergeLocalShards(launch, count);
+    if (const LocalShardPlan plan = PlanLocalShards(jobs, files); plan.count > 1) {
+        return RunAndMergeLocalShards(launch, plan);
     }
     return std::nullopt;
 }
@@ -193,7 +194,7 @@ int RunBatch(const BatchOptions& options, const ShardLaunch& launch) {
     if (inputs.files.empty()) {
         return Fail("there are no PDF files to search");
     }
-    if (const std::optional<int> status = RunAsShards(options.shards, inputs.files.size(), launch, [&] {
+    if (const std::optional<int> status = RunAsShards(options.shards, inputs.files, launch, [&] {
             return RunShard(runner, sequence, options, inputs);
         })) {
         return *status;

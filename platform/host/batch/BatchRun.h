@@ -37,8 +37,9 @@ int SayBatchTotals(const BatchTotals& totals, bool inputsFailed);
 // the run is one shard of several, to local shards (-j, or the processors
 // when not given, no more than there are files) merged here when it splits.
 // The run's exit status then; nothing when the run searches here.
-[[nodiscard]] std::optional<int> RunAsShards(const ShardOptions& shards, std::size_t files,
-                                             const ShardLaunch& launch, const std::function<int()>& runShard);
+[[nodiscard]] std::optional<int> RunAsShards(const ShardOptions& shards,
+                                             const std::vector<std::string>& files, const ShardLaunch& launch,
+                                             const std::function<int()>& runShard);
 
 // Runs the batch once the plug-ins are loaded; the program's exit status.
 // launch repeats the command line for local shards.

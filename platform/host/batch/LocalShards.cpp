@@ -115,7 +115,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::optional<std::vector<fs::path>> RunLocalShards(const ShardLaunch& launch, std::size_t count,
-                                                    const fs::path& folder) {
+                                                    bool readAhead, const fs::path& folder) {
     const InterruptCatch interrupts;
     std::vector<Child> children;
     std::vector<fs::path> results;
@@ -123,13 +123,12 @@ std::optional<std::vector<fs::path>> RunLocalShards(const ShardLaunch& launch, s
     for (std::size_t index = 0; index < count; ++index) {
         const ShardSpec shard{index, count};
         results.push_back(folder / ("shard-" + std::to_string(index + 1) + ".results"));
-        // The shards fill the processors between them: each reads on one thread.
-        std::vector<std::string> arguments = {"lintel",
-                                              "--plug-ins=" + launch.plugIns.string(),
-                                              launch.command,
-                                              "--shard=" + ShardText(shard),
-                                              "--results=" + results.back().string(),
-                                              "--no-read-ahead"};
+        std::vector<std::string> arguments = {"lintel", "--plug-ins=" + launch.plugIns.string(),
+                                              launch.command, "--shard=" + ShardText(shard),
+                                              "--results=" + results.back().string()};
+        if (!readAhead) {
+            arguments.push_back("--no-read-ahead");
+        }
         arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
         try {
             children.push_back(

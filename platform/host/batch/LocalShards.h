@@ -35,13 +35,14 @@ private:
 };
 
 // Runs count shards of the launch as children of this program, their
-// results files in folder, and waits for all. The results files, in shard
+// results files in folder, and waits for all; each reads ahead only when
+// readAhead says so. The results files, in shard
 // order. A shard's own messages are left out (the merge says the errors of
 // the documents again) but for lines that are not the program's own, such
 // as what scripts print; a shard that could not run (exit status 2, or
 // ended by a signal) has all its messages said, and raises Failure.
 // Nothing once Ctrl-C stopped the shards.
 [[nodiscard]] std::optional<std::vector<std::filesystem::path>> RunLocalShards(
-    const ShardLaunch& launch, std::size_t count, const std::filesystem::path& folder);
+    const ShardLaunch& launch, std::size_t count, bool readAhead, const std::filesystem::path& folder);
 
 }  // namespace host

@@ -208,7 +208,7 @@ int RunSearch(const SearchOptions& options, const ShardLaunch& launch) {
     if (inputs.files.empty()) {
         return Fail("there are no PDF files to search");
     }
-    if (const std::optional<int> status = RunAsShards(options.shards, inputs.files.size(), launch, [&] {
+    if (const std::optional<int> status = RunAsShards(options.shards, inputs.files, launch, [&] {
             return RunShard(runner, sequence, options, inputs);
         })) {
         return *status;

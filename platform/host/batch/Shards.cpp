@@ -2,9 +2,12 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+
+#include "platform/host/pdf/DocumentTextCache.h"
 
 namespace host {
 namespace {
@@ -103,6 +106,23 @@ void CheckShardOptions(const ShardOptions& shards) {
     if (shards.shard.has_value() != !shards.results.empty()) {
         throw UsageError("--shard and --results go together");
     }
+}
+
+LocalShardPlan PlanLocalShards(std::size_t jobs, const std::vector<std::string>& files) {
+    const std::size_t count = std::min(jobs, files.size());
+    if (count < 2) {
+        return {count, false};
+    }
+    std::vector<std::string> sample;
+    const std::size_t looked = std::min(files.size(), kInputsLookedUp);
+    sample.reserve(looked);
+    for (std::size_t index = 0; index < looked; ++index) {
+        sample.push_back(files[index * files.size() / looked]);
+    }
+    if (DocumentTextCache::HoldsEntriesFor(sample, jobs)) {
+        return {std::min(jobs / 2, files.size()), true};
+    }
+    return {count, false};
 }
 
 std::size_t DefaultJobs() {

@@ -70,4 +70,23 @@ void CheckShardOptions(const ShardOptions& shards);
 // process may use.
 [[nodiscard]] std::size_t DefaultJobs();
 
+// How a run with jobs processors splits into local shards.
+struct LocalShardPlan {
+    // Below two, the run stays in this process.
+    std::size_t count = 1;
+    // Whether each shard reads ahead on a thread of its own.
+    bool readAhead = false;
+};
+
+// A shard reading pages from the documents keeps one processor busy, so a
+// run takes a shard per processor, each reading on one thread. A run whose
+// inputs are all in the page-text cache keeps two busy in one process, its
+// reading ahead decoding cached pages while the calling thread searches:
+// it takes half as many shards, each reading ahead, so that the
+// processors are not shared by twice as many threads and the run does not
+// start and merge shards it cannot use. Which inputs the cache holds is
+// looked up for at most kInputsLookedUp of them, spread over the list.
+[[nodiscard]] LocalShardPlan PlanLocalShards(std::size_t jobs, const std::vector<std::string>& files);
+inline constexpr std::size_t kInputsLookedUp = 64;
+
 }  // namespace host

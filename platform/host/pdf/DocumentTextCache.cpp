@@ -1,18 +1,24 @@
 #include "platform/host/pdf/DocumentTextCache.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/host/pdf/EntryPrefetch.h"
+#include "platform/host/pdf/FileKeys.h"
 #include "platform/host/pdf/PageTextCodec.h"
 #include "platform/host/pdf/PageTextSource.h"
 
 namespace host {
 
 DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path)
-    : store_(std::move(store)), path_(std::move(path)), key_(KeyOfFile(path_)) {
+    : store_(std::move(store)), path_(std::move(path)), key_(*RunFileKeys().KeyOf(path_)) {
     ReadEntry(store_.Load(key_));
 }
 
@@ -29,18 +35,67 @@ void DocumentTextCache::ReadEntry(std::optional<std::string> bytes) {
     }
 }
 
-std::unique_ptr<DocumentTextCache> DocumentTextCache::ForDocument(const std::string& path) {
+namespace {
+
+// The cache the host's settings name; none when they turn it off, or name
+// no folder and the user has none.
+std::optional<PageTextCache> SettingsStore() {
     const PageTextCacheSettings& settings = TextExtractionState().cache;
     if (!settings.enabled) {
-        return nullptr;
+        return std::nullopt;
     }
     std::optional<std::string> folder =
         settings.folder.empty() ? DefaultPageTextCacheFolder() : std::optional<std::string>(settings.folder);
     if (!folder) {
+        return std::nullopt;
+    }
+    return PageTextCache(std::move(*folder), settings.sizeLimit);
+}
+
+}  // namespace
+
+bool DocumentTextCache::HoldsEntriesFor(const std::vector<std::string>& paths, std::size_t threads) {
+    const std::optional<PageTextCache> store = SettingsStore();
+    if (!store) {
+        return false;
+    }
+    // Each thread takes the next file not yet taken; the first file
+    // without an entry stops them all.
+    std::atomic<std::size_t> next{0};
+    std::stop_source missing;
+    const auto check = [&]() noexcept {
+        for (std::size_t index = next++; index < paths.size() && !missing.stop_requested(); index = next++) {
+            try {
+                const std::optional<ContentKey> key = RunFileKeys().KeyOf(paths[index], missing.get_token());
+                if (key && !store->Holds(*key)) {
+                    missing.request_stop();
+                }
+            } catch (const std::exception&) {
+                missing.request_stop();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (std::size_t helper = 1; helper < std::min(threads, paths.size()); ++helper) {
+                helpers.emplace_back(check);
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads hash all the same.
+        }
+        check();
+    }
+    return !missing.stop_requested();
+}
+
+std::unique_ptr<DocumentTextCache> DocumentTextCache::ForDocument(const std::string& path) {
+    std::optional<PageTextCache> settingsStore = SettingsStore();
+    if (!settingsStore) {
         return nullptr;
     }
     try {
-        PageTextCache store(std::move(*folder), settings.sizeLimit);
+        PageTextCache store = std::move(*settingsStore);
         // Looking ahead takes a thread, which a run reading on one thread
         // (as shards that fill the processors between them do) leaves out.
         if (TextExtractionState().readAhead) {

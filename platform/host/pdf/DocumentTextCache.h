@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/host/pdf/EntryPrefetch.h"
 #include "platform/host/pdf/PageTextCache.h"
@@ -30,6 +31,10 @@ public:
     // when they turn the cache off, when they name no folder and the user
     // has none, or when the file cannot be read.
     static std::unique_ptr<DocumentTextCache> ForDocument(const std::string& path);
+    // Whether the cache the host's settings name has an entry for each of
+    // the files; false when they turn it off or a file cannot be read. The
+    // files are hashed on up to threads threads, the calling one among them.
+    static bool HoldsEntriesFor(const std::vector<std::string>& paths, std::size_t threads);
 
     // The page count of the document the entry was written for, which
     // spares counting the pages of a file the entry is sound for; none

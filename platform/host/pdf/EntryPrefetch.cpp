@@ -1,30 +1,11 @@
 #include "platform/host/pdf/EntryPrefetch.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
 #include <thread>
 #include <utility>
 
 namespace host {
-namespace {
-
-std::int64_t Nanoseconds(const timespec& time) {
-    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
-}
-
-}  // namespace
-
-std::optional<FileIdentity> FileIdentity::Of(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return FileIdentity{status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim),
-                        Nanoseconds(status.st_ctim)};
-}
-
 // One document looked up on its own thread. What the thread finds is read
 // only once it has been joined.
 struct EntryPrefetch::LookUp {
@@ -43,7 +24,7 @@ struct EntryPrefetch::LookUp {
             }
             // Stopped when the run ends or expects other documents: hashing
             // a large file should not hold it up.
-            const std::optional<ContentKey> key = KeyOfFile(path, stop);
+            const std::optional<ContentKey> key = RunFileKeys().KeyOf(path, stop);
             if (!key || FileIdentity::Of(path) != before) {
                 return;
             }

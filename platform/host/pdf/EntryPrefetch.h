@@ -12,25 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/pdf/FileKeys.h"
 #include "platform/host/pdf/PageTextCache.h"
 #include "platform/host/pdf/PageTextCacheEntry.h"
 
 namespace host {
-
-// What a file's status says of its bytes: when any of it changes, the file
-// was written or replaced, and a key made from its bytes before no longer
-// holds.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedNanoseconds = 0;
-    std::int64_t changedNanoseconds = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-
-    // Nothing when the file cannot be looked at.
-    static std::optional<FileIdentity> Of(const std::string& path);
-};
 
 // A document's key and the bytes of its entry, if there is one.
 struct FoundEntry {

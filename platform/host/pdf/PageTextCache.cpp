@@ -83,6 +83,12 @@ std::optional<std::string> PageTextCache::Load(const ContentKey& key) const {
     }
 }
 
+bool PageTextCache::Holds(const ContentKey& key) const {
+    struct stat status {};
+    const std::string path = folder_ + "/" + EntryFileName(key);
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 void PageTextCache::Store(const ContentKey& key, std::string_view entry) const {
     CreateFolder(folder_, true, 0700);
     try {

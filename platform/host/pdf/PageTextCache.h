@@ -39,6 +39,9 @@ public:
     // The entry file's bytes, its time of use set to now; nothing when there
     // is none or it cannot be read.
     std::optional<std::string> Load(const ContentKey& key) const;
+    // Whether there is an entry for the key, sound or not; its time of use
+    // is left alone.
+    bool Holds(const ContentKey& key) const;
     // Puts the entry in place of any other for the key, creating the folder
     // when it is missing, then removes the least recently used entries while
     // the folder holds more than the bound. Raises sdk::HostError when the
