@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 #include <xxhash.h>
+// For the switch that leaves literals uncompressed, a parameter zstd still
+// calls experimental; a library that does not know it refuses it, and the
+// frames are compressed with literals all the same.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
 #include <mupdf/fitz/version.h>
@@ -50,10 +54,22 @@ constexpr std::uint64_t kMaxSection = std::uint64_t{1} << 32;
 // a thread decompresses a frame in well under a millisecond, large enough
 // to compress well.
 constexpr std::size_t kFrameContent = std::size_t{256} << 10;
-// The fastest levels leave literals uncompressed: a first run writes the
-// entry in half the time of level 1 and later runs read it faster, for
-// entries about a tenth larger. Higher levels save little on this data.
-constexpr int kCompressionLevel = -1;
+// Level 1 with its literals left uncompressed: compressed as fast as level
+// -1 (which leaves literals alone too), decompressed about a sixth faster,
+// for entries about 1 % larger. Compressing the literals makes entries a
+// tenth smaller, but a first run writes them in twice the time and later
+// runs read them slower; higher levels save little on this data.
+constexpr int kCompressionLevel = 1;
+
+// A compression context set for entries.
+ZSTD_CCtx* NewCompressionContext() {
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    if (context != nullptr) {
+        (void)ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kCompressionLevel);
+        (void)ZSTD_CCtx_setParameter(context, ZSTD_c_literalCompressionMode, ZSTD_ps_disable);
+    }
+    return context;
+}
 
 std::string_view Producer() {
     static_assert(sizeof(FZ_VERSION) - 1 <= kProducerSize);
@@ -220,7 +236,7 @@ std::optional<EntryWriter::FullFrame> EntryWriter::TakeWaiting() {
 
 EntryWriter::CompressedFrame EntryWriter::Compress(FullFrame frame) {
     // A context per thread, kept for the frames after.
-    thread_local const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context{ZSTD_createCCtx(),
+    thread_local const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context{NewCompressionContext(),
                                                                                     ZSTD_freeCCtx};
     if (!context) {
         throw std::bad_alloc();
@@ -247,8 +263,8 @@ EntryWriter::CompressedFrame EntryWriter::Compress(FullFrame frame) {
         output = std::make_unique_for_overwrite<char[]>(bound);
         outputSize = bound;
     }
-    const std::size_t size = ZSTD_compressCCtx(context.get(), output.get(), bound, content.data(),
-                                               content.size(), kCompressionLevel);
+    const std::size_t size =
+        ZSTD_compress2(context.get(), output.get(), bound, content.data(), content.size());
     if (ZSTD_isError(size) != 0) {
         throw std::bad_alloc();
     }
