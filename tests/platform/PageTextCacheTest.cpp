@@ -474,6 +474,45 @@ TEST(CacheEntryTest, PreparingTheFrameAfterAPageReadsThatFrameOnly) {
 
 // Whatever byte is damaged, the entry is refused or, where the damage
 // changes nothing that is read, gives the very same text.
+// A run reads each page once: a frame lets its content go once each of its
+// pages has been filled, so that an entry's content is not all held at once.
+// A page asked for again has its frame decompressed again.
+TEST(CacheEntryTest, AFrameLetsItsContentGoOnceEachOfItsPagesWasFilled) {
+    constexpr int kPages = 40;
+    const std::vector<PageText> longPages = LongPages(kPages);
+    const ContentKey key = SomeKey(6);
+    host::EntryWriter writer;
+    for (int page = 0; page < kPages; ++page) {
+        writer.Add(page, longPages[static_cast<std::size_t>(page)]);
+    }
+    std::optional<host::CachedPages> pages = host::CachedPages::Read(writer.Finish(key, kPages), key, kPages);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(pages->ContentHeld(), 0u);
+    const std::size_t pageBytes = pages->Encoded(0).size();
+
+    std::size_t mostHeld = 0;
+    for (std::int32_t page = 0; page < kPages; ++page) {
+        PageText text;
+        ASSERT_TRUE(pages->Fill(page, text)) << page;
+        if (page == 0) {
+            // Counted once: counted twice, it would have the first frame let
+            // its content go before its last page, and that page take it
+            // back for good.
+            ASSERT_TRUE(pages->Fill(page, text));
+        }
+        EXPECT_EQ(text, longPages[static_cast<std::size_t>(page)]) << page;
+        mostHeld = std::max(mostHeld, pages->ContentHeld());
+    }
+    EXPECT_GT(mostHeld, 0u);
+    EXPECT_LT(mostHeld, pageBytes * kPages / 2) << "no more than a frame or so at a time";
+    EXPECT_EQ(pages->ContentHeld(), 0u);
+
+    PageText again;
+    ASSERT_TRUE(pages->Fill(3, again));
+    EXPECT_EQ(again, longPages[3]);
+    EXPECT_GT(pages->ContentHeld(), 0u);
+}
+
 TEST(CacheEntryTest, NoDamagedByteChangesTheText) {
     const ContentKey key = SomeKey(3);
     const std::string entry = SomeEntry(key);

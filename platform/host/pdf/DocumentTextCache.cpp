@@ -179,7 +179,7 @@ void DocumentTextCache::Save() noexcept {
         for (const std::int32_t page : cached_.Pages()) {
             if (!freshPages_.contains(page)) {
                 // A page of a frame found damaged only now is left out.
-                if (const std::string_view encoded = cached_.Encoded(page); !encoded.empty()) {
+                if (const std::string encoded = cached_.Encoded(page); !encoded.empty()) {
                     fresh_.AddEncoded(page, encoded);
                 }
             }

@@ -299,52 +299,75 @@ std::string EntryWriter::Finish(const ContentKey& key, std::int32_t documentPage
 }
 
 // A frame's place in the file, and its content once decompressed.
+// A frame holds its decompressed content from the first time one of its
+// pages is asked for until each of its pages has been read from it: a run
+// reads a document's pages once, in order, and an entry's content held to
+// its end would take fresh memory, page fault after page fault, for every
+// frame. A page asked for again has the frame decompressed again.
 class CachedPages::Frame {
 public:
-    Frame(std::size_t offset, std::size_t size, std::uint64_t checksum, std::size_t contentSize)
-        : offset_(offset), size_(size), checksum_(checksum), contentSize_(contentSize) {}
+    Frame(std::size_t offset, std::size_t size, std::uint64_t checksum, std::size_t contentSize,
+          std::size_t pageCount)
+        : offset_(offset),
+          size_(size),
+          checksum_(checksum),
+          contentSize_(contentSize),
+          pageCount_(pageCount) {}
 
-    // The content, decompressed and checked the first time; empty when the
-    // frame is damaged.
-    std::string_view Content(std::string_view file) {
+    // The content, decompressed and checked unless held; kept for as long
+    // as the caller holds it. Null when the frame is damaged.
+    std::shared_ptr<const char[]> Content(std::string_view file) {
         const std::lock_guard lock(mutex_);
-        if (!state_) {
-            state_ = Decompress(file.substr(offset_, size_));
+        if (!content_ && sound_) {
+            content_ = Decompress(file.substr(offset_, size_));
+            sound_ = content_ != nullptr;
         }
-        return *state_ ? std::string_view(content_.get(), contentSize_) : std::string_view();
+        return content_;
+    }
+    std::size_t contentSize() const { return contentSize_; }
+
+    // Told once for each page read from the frame.
+    void PageRead() {
+        const std::lock_guard lock(mutex_);
+        if (++pagesRead_ == pageCount_) {
+            content_.reset();
+        }
+    }
+    bool Holding() {
+        const std::lock_guard lock(mutex_);
+        return content_ != nullptr;
     }
 
 private:
-    bool Decompress(std::string_view compressed) {
+    std::shared_ptr<const char[]> Decompress(std::string_view compressed) const {
         if (ZSTD_getFrameContentSize(compressed.data(), compressed.size()) != contentSize_) {
-            return false;
+            return nullptr;
         }
         // A context per thread, kept for the frames after: a frame's own
         // would be allocated and set up for every frame.
         thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context{ZSTD_createDCtx(),
                                                                                         ZSTD_freeDCtx};
         if (!context) {
-            return false;
+            return nullptr;
         }
-        content_ = std::make_unique_for_overwrite<char[]>(contentSize_);
-        const std::size_t size = ZSTD_decompressDCtx(context.get(), content_.get(), contentSize_,
+        std::shared_ptr<char[]> content = std::make_shared_for_overwrite<char[]>(contentSize_);
+        const std::size_t size = ZSTD_decompressDCtx(context.get(), content.get(), contentSize_,
                                                      compressed.data(), compressed.size());
         const bool sound = ZSTD_isError(size) == 0 && size == contentSize_ &&
-                           Checksum(std::string_view(content_.get(), contentSize_)) == checksum_;
-        if (!sound) {
-            content_.reset();
-        }
-        return sound;
+                           Checksum(std::string_view(content.get(), contentSize_)) == checksum_;
+        return sound ? std::move(content) : nullptr;
     }
 
     const std::size_t offset_;
     const std::size_t size_;
     const std::uint64_t checksum_;
     const std::size_t contentSize_;
+    const std::size_t pageCount_;
     std::mutex mutex_;
-    // Unset until first asked for, then whether the frame is sound.
-    std::optional<bool> state_;
-    std::unique_ptr<char[]> content_;
+    // False once the frame was found damaged.
+    bool sound_ = true;
+    std::size_t pagesRead_ = 0;
+    std::shared_ptr<const char[]> content_;
 };
 
 CachedPages::CachedPages() = default;
@@ -403,7 +426,8 @@ std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey
             break;
         }
         pages.frames_.push_back(std::make_unique<Frame>(frameOffset, static_cast<std::size_t>(compressedSize),
-                                                        checksum, static_cast<std::size_t>(contentSize)));
+                                                        checksum, static_cast<std::size_t>(contentSize),
+                                                        pageCount));
         frameOffset += static_cast<std::size_t>(compressedSize);
     }
     if (!reader.ok() || !reader.AtEnd() || documentPages <= 0 || frameOffset != bytes.size()) {
@@ -421,6 +445,7 @@ std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey
     }
     pages.documentPages_ = static_cast<std::int32_t>(documentPages);
     pages.refused_ = std::make_unique<std::atomic<bool>[]>(pages.pages_.size());
+    pages.read_ = std::make_unique<std::atomic<bool>[]>(pages.pages_.size());
     pages.file_ = std::move(bytes);
     return pages;
 }
@@ -440,9 +465,9 @@ void CachedPages::Refuse(const Record& record) const {
     refused_[static_cast<std::size_t>(&record - pages_.data())].store(true, std::memory_order_release);
 }
 
-std::string_view CachedPages::Content(const Record& record) const {
-    const std::string_view content = frames_[record.frame]->Content(file_);
-    if (content.empty()) {
+std::shared_ptr<const char[]> CachedPages::Content(const Record& record) const {
+    std::shared_ptr<const char[]> content = frames_[record.frame]->Content(file_);
+    if (!content) {
         for (const Record& damaged : pages_) {
             if (damaged.frame == record.frame) {
                 Refuse(damaged);
@@ -452,13 +477,27 @@ std::string_view CachedPages::Content(const Record& record) const {
     return content;
 }
 
-std::string_view CachedPages::Encoded(std::int32_t page) const {
+void CachedPages::Read(const Record& record) const {
+    if (!read_[static_cast<std::size_t>(&record - pages_.data())].exchange(true, std::memory_order_acq_rel)) {
+        frames_[record.frame]->PageRead();
+    }
+}
+
+std::string CachedPages::Encoded(std::int32_t page) const {
     const Record* record = Find(page);
     if (record == nullptr) {
         return {};
     }
-    const std::string_view content = Content(*record);
-    return content.empty() ? content : content.substr(record->offset, record->length);
+    const std::shared_ptr<const char[]> content = Content(*record);
+    return content ? std::string(content.get() + record->offset, record->length) : std::string();
+}
+
+std::size_t CachedPages::ContentHeld() const {
+    std::size_t held = 0;
+    for (const std::unique_ptr<Frame>& frame : frames_) {
+        held += frame->Holding() ? frame->contentSize() : 0;
+    }
+    return held;
 }
 
 void CachedPages::PrepareFrameAfter(std::int32_t page) const {
@@ -490,8 +529,9 @@ bool CachedPages::Fill(std::int32_t page, PageText& text) const {
     if (record == nullptr) {
         return false;
     }
-    const std::string_view content = Content(*record);
-    if (!content.empty() && DecodePageText(content.substr(record->offset, record->length), text)) {
+    const std::shared_ptr<const char[]> content = Content(*record);
+    if (content && DecodePageText(std::string_view(content.get() + record->offset, record->length), text)) {
+        Read(*record);
         return true;
     }
     Refuse(*record);
@@ -503,8 +543,10 @@ bool CachedPages::FillWords(std::int32_t page, FontRegistry& fonts, WordList& li
     if (record == nullptr) {
         return false;
     }
-    const std::string_view content = Content(*record);
-    if (!content.empty() && DecodePageWords(content.substr(record->offset, record->length), fonts, list)) {
+    const std::shared_ptr<const char[]> content = Content(*record);
+    if (content &&
+        DecodePageWords(std::string_view(content.get() + record->offset, record->length), fonts, list)) {
+        Read(*record);
         return true;
     }
     Refuse(*record);

@@ -119,7 +119,7 @@ public:
     bool Holds(std::int32_t page) const { return Find(page) != nullptr; }
     // The page's encoding as the entry holds it; empty when it holds none
     // or its frame is damaged.
-    std::string_view Encoded(std::int32_t page) const;
+    std::string Encoded(std::int32_t page) const;
     // The pages held, not known to be damaged, in increasing order.
     std::vector<std::int32_t> Pages() const;
     // Replaces what text held with the page's text. False when the entry
@@ -132,6 +132,10 @@ public:
     // frame, if it is not yet: a reader that calls this as it goes finds the
     // next frame ready, instead of waiting on the thread that decompresses it.
     void PrepareFrameAfter(std::int32_t page) const;
+    // The bytes of decompressed content the frames hold now. A frame holds
+    // its content from the first time one of its pages is asked for until
+    // each of its pages has been filled once.
+    std::size_t ContentHeld() const;
 
 private:
     struct Record {
@@ -145,9 +149,12 @@ private:
 
     const Record* Find(std::int32_t page) const;
     void Refuse(const Record& record) const;
-    // The record's frame's content, decompressed and checked on first use;
-    // empty when the frame is damaged, whose pages are then all refused.
-    std::string_view Content(const Record& record) const;
+    // The record's frame's content, decompressed and checked unless the
+    // frame holds it; null when the frame is damaged, whose pages are then
+    // all refused.
+    std::shared_ptr<const char[]> Content(const Record& record) const;
+    // Tells the record's frame the first time its page is filled.
+    void Read(const Record& record) const;
 
     std::string file_;
     std::int32_t documentPages_ = 0;
@@ -157,6 +164,8 @@ private:
     // For each record, whether its page was found damaged. Set from
     // whichever thread found it, read from any.
     std::unique_ptr<std::atomic<bool>[]> refused_;
+    // For each record, whether its page has been filled.
+    std::unique_ptr<std::atomic<bool>[]> read_;
 };
 
 }  // namespace host
