@@ -3,7 +3,8 @@
 // the body, and the closing text every report ends with. A new report goes
 // to a replacement file that takes the report's place when the writer
 // closes; a section is appended in place, over the closing text, and a
-// failure part-way cuts the report back and puts the closing text back. So
+// failure part-way cuts the report back and puts the closing text back (an
+// empty report appended to is begun in place, and cut back to nothing). So
 // an earlier report is never left damaged. Runs that share a report hold its
 // lock (CFileLock) and keep a journal (CAppendJournal) while they write.
 #pragma once
