@@ -477,7 +477,7 @@ std::shared_ptr<const char[]> CachedPages::Content(const Record& record) const {
     return content;
 }
 
-void CachedPages::Read(const Record& record) const {
+void CachedPages::MarkFilled(const Record& record) const {
     if (!read_[static_cast<std::size_t>(&record - pages_.data())].exchange(true, std::memory_order_acq_rel)) {
         frames_[record.frame]->PageRead();
     }
@@ -531,7 +531,7 @@ bool CachedPages::Fill(std::int32_t page, PageText& text) const {
     }
     const std::shared_ptr<const char[]> content = Content(*record);
     if (content && DecodePageText(std::string_view(content.get() + record->offset, record->length), text)) {
-        Read(*record);
+        MarkFilled(*record);
         return true;
     }
     Refuse(*record);
@@ -546,7 +546,7 @@ bool CachedPages::FillWords(std::int32_t page, FontRegistry& fonts, WordList& li
     const std::shared_ptr<const char[]> content = Content(*record);
     if (content &&
         DecodePageWords(std::string_view(content.get() + record->offset, record->length), fonts, list)) {
-        Read(*record);
+        MarkFilled(*record);
         return true;
     }
     Refuse(*record);

@@ -154,7 +154,7 @@ private:
     // all refused.
     std::shared_ptr<const char[]> Content(const Record& record) const;
     // Tells the record's frame the first time its page is filled.
-    void Read(const Record& record) const;
+    void MarkFilled(const Record& record) const;
 
     std::string file_;
     std::int32_t documentPages_ = 0;
