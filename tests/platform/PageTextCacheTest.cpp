@@ -400,6 +400,15 @@ std::vector<PageText> LongPages(int count) {
     return pages;
 }
 
+// An entry of the pages, written in order, for a document of as many pages.
+std::string EntryInOrder(const std::vector<PageText>& pages, const ContentKey& key) {
+    host::EntryWriter writer;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        writer.Add(static_cast<std::int32_t>(page), pages[page]);
+    }
+    return writer.Finish(key, static_cast<std::int32_t>(pages.size()));
+}
+
 TEST(CacheEntryTest, DamageInOneFrameRefusesOnlyThatFramesPages) {
     constexpr int kPages = 40;
     const std::vector<PageText> longPages = LongPages(kPages);
@@ -436,11 +445,7 @@ TEST(CacheEntryTest, PreparingTheFrameAfterAPageReadsThatFrameOnly) {
     constexpr int kPages = 40;
     const std::vector<PageText> longPages = LongPages(kPages);
     const ContentKey key = SomeKey(5);
-    host::EntryWriter writer;
-    for (int page = 0; page < kPages; ++page) {
-        writer.Add(page, longPages[static_cast<std::size_t>(page)]);
-    }
-    std::string entry = writer.Finish(key, kPages);
+    std::string entry = EntryInOrder(longPages, key);
     entry[entry.size() - 3] = static_cast<char>(entry[entry.size() - 3] ^ 0x21);
     std::optional<host::CachedPages> pages = host::CachedPages::Read(entry, key, kPages);
     ASSERT_TRUE(pages.has_value());
@@ -472,8 +477,6 @@ TEST(CacheEntryTest, PreparingTheFrameAfterAPageReadsThatFrameOnly) {
     pages->PrepareFrameAfter(kPages + 5);
 }
 
-// Whatever byte is damaged, the entry is refused or, where the damage
-// changes nothing that is read, gives the very same text.
 // A run reads each page once: a frame lets its content go once each of its
 // pages has been filled, so that an entry's content is not all held at once.
 // A page asked for again has its frame decompressed again.
@@ -481,11 +484,8 @@ TEST(CacheEntryTest, AFrameLetsItsContentGoOnceEachOfItsPagesWasFilled) {
     constexpr int kPages = 40;
     const std::vector<PageText> longPages = LongPages(kPages);
     const ContentKey key = SomeKey(6);
-    host::EntryWriter writer;
-    for (int page = 0; page < kPages; ++page) {
-        writer.Add(page, longPages[static_cast<std::size_t>(page)]);
-    }
-    std::optional<host::CachedPages> pages = host::CachedPages::Read(writer.Finish(key, kPages), key, kPages);
+    std::optional<host::CachedPages> pages =
+        host::CachedPages::Read(EntryInOrder(longPages, key), key, kPages);
     ASSERT_TRUE(pages.has_value());
     EXPECT_EQ(pages->ContentHeld(), 0u);
     const std::size_t pageBytes = pages->Encoded(0).size();
@@ -513,6 +513,8 @@ TEST(CacheEntryTest, AFrameLetsItsContentGoOnceEachOfItsPagesWasFilled) {
     EXPECT_GT(pages->ContentHeld(), 0u);
 }
 
+// Whatever byte is damaged, the entry is refused or, where the damage
+// changes nothing that is read, gives the very same text.
 TEST(CacheEntryTest, NoDamagedByteChangesTheText) {
     const ContentKey key = SomeKey(3);
     const std::string entry = SomeEntry(key);
