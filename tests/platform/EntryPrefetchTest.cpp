@@ -14,6 +14,7 @@
 #include "platform/host/pdf/PageTextCacheEntry.h"
 #include "tests/fixtures/FileBytes.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/platform/WholeEntry.h"
 
 namespace platform_test {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(EntryPrefetchTest, TheNextDocumentIsLookedUpWhileTheOneBeforeIsOpen) {
     const std::optional<host::FoundEntry> b = prefetch_.TakeAndLookAhead(Path("b.pdf"), store_);
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->key, KeyOf("b.pdf"));
-    EXPECT_EQ(b->bytes, "entry of b");
+    EXPECT_EQ(WholeEntry(b->bytes), "entry of b");
     const std::optional<host::FoundEntry> c = prefetch_.TakeAndLookAhead(Path("c.pdf"), store_);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->key, KeyOf("c.pdf"));
@@ -80,7 +81,7 @@ TEST_F(EntryPrefetchTest, AnEntryWrittenAfterTheLookUpIsRead) {
 
     const std::optional<host::FoundEntry> b = prefetch_.TakeAndLookAhead(Path("b.pdf"), store_);
     ASSERT_TRUE(b.has_value());
-    EXPECT_EQ(b->bytes, "entry of b");
+    EXPECT_EQ(WholeEntry(b->bytes), "entry of b");
 }
 
 TEST_F(EntryPrefetchTest, NothingIsTakenForAnotherDocumentOrCacheThanTheOneLookedUp) {

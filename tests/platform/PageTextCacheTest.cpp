@@ -3,12 +3,14 @@
 // is refused; the folder keeps to its bound by dropping the entries used
 // least recently; and a document hands out the same text, and raises the
 // same errors, cold, warm or with a damaged entry.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -19,8 +21,10 @@
 #include <vector>
 
 #include "ScopedEnvironment.h"
+#include "platform/host/base/Files.h"
 #include "platform/host/pdf/BuiltWordLists.h"
 #include "platform/host/pdf/Documents.h"
+#include "platform/host/pdf/EntryBytes.h"
 #include "platform/host/pdf/PageTextCache.h"
 #include "platform/host/pdf/PageTextCacheEntry.h"
 #include "platform/host/pdf/PageTextCodec.h"
@@ -31,6 +35,7 @@
 #include "tests/fixtures/PdfBuilder.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/CacheOn.h"
+#include "tests/platform/WholeEntry.h"
 
 namespace platform_test {
 namespace {
@@ -555,6 +560,88 @@ TEST(CacheEntryTest, TheKeyIsTheContentNotTheName) {
     EXPECT_FALSE(host::KeyOfFile((folder.path() / "a.pdf").string(), stop.get_token()).has_value());
 }
 
+// An entry's bytes from memory and from its file, for the same sections:
+// whatever lies outside the entry, whichever way it overflows, is nothing.
+TEST(EntryBytesTest, SectionsAreTheSameFromMemoryAndFromTheFile) {
+    TempFolder folder;
+    const std::string bytes = "0123456789";
+    WriteBytes(folder.path() / "entry", bytes);
+    const struct {
+        std::uint64_t offset;
+        std::size_t size;
+        std::optional<std::string> expected;
+    } kCases[] = {
+        {0, 10, "0123456789"},       {3, 4, "3456"},        {10, 0, ""},
+        {9, 2, std::nullopt},        {11, 0, std::nullopt}, {UINT64_MAX, 2, std::nullopt},
+        {2, SIZE_MAX, std::nullopt},
+    };
+    for (const auto& test : kCases) {
+        host::FileDescriptor file(::open((folder.path() / "entry").c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(file.is_open());
+        const host::EntryBytes fromFile(std::move(file), bytes.size());
+        const host::EntryBytes fromMemory(bytes);
+        for (const host::EntryBytes* entry : {&fromFile, &fromMemory}) {
+            std::string buffer;
+            const std::optional<std::string_view> section = entry->Section(test.offset, test.size, buffer);
+            EXPECT_EQ(section ? std::optional<std::string>(*section) : std::nullopt, test.expected)
+                << test.offset << "+" << test.size
+                << (entry == &fromFile ? " from the file" : " from memory");
+        }
+    }
+}
+
+// An entry is read from the file opened when it was loaded, as its frames
+// are asked for: what happens to the path meanwhile changes nothing, and a
+// file cut short in place refuses only the pages past the cut.
+TEST(CacheEntryTest, AnEntryIsReadFromTheFileItWasLoadedFrom) {
+    constexpr int kPages = 40;
+    const std::vector<PageText> longPages = LongPages(kPages);
+    const ContentKey key = SomeKey(5);
+    const struct {
+        const char* name;
+        void (*change)(const fs::path& entry);
+        bool lastPageRefused;
+    } kCases[] = {
+        {"replaced by another entry",
+         [](const fs::path& entry) {
+             const fs::path other = entry.string() + ".new";
+             WriteBytes(other, std::string(3000, 'x'));
+             fs::rename(other, entry);
+         },
+         false},
+        {"removed", [](const fs::path& entry) { fs::remove(entry); }, false},
+        {"cut short in place",
+         [](const fs::path& entry) { fs::resize_file(entry, fs::file_size(entry) - 3); }, true},
+    };
+    for (const auto& test : kCases) {
+        TempFolder folder;
+        const host::PageTextCache cache((folder.path() / "cache").string(), 1'000'000'000);
+        cache.Store(key, EntryInOrder(longPages, key));
+        std::optional<host::EntryBytes> loaded = cache.Load(key);
+        ASSERT_TRUE(loaded.has_value()) << test.name;
+        std::optional<host::CachedPages> pages = host::CachedPages::Read(std::move(*loaded), key, kPages);
+        ASSERT_TRUE(pages.has_value()) << test.name;
+
+        test.change(folder.path() / "cache" / host::EntryFileName(key));
+        std::vector<std::int32_t> refused;
+        for (std::int32_t page = 0; page < kPages; ++page) {
+            PageText text;
+            if (pages->Fill(page, text)) {
+                EXPECT_EQ(text, longPages[static_cast<std::size_t>(page)]) << test.name << ", page " << page;
+            } else {
+                refused.push_back(page);
+            }
+        }
+        if (test.lastPageRefused) {
+            EXPECT_FALSE(refused.empty()) << test.name;
+            EXPECT_EQ(refused.back(), kPages - 1) << test.name;
+            EXPECT_LT(refused.size(), static_cast<std::size_t>(kPages) / 2) << test.name;
+        } else {
+            EXPECT_TRUE(refused.empty()) << test.name;
+        }
+    }
+}
+
 void SetUsed(const fs::path& path, std::chrono::hours ago) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - ago);
 }
@@ -573,7 +660,7 @@ TEST(PageTextCacheStoreTest, TheLeastRecentlyUsedEntriesGoWhenOverTheBound) {
     SetUsed(path(b), std::chrono::hours(2));
     SetUsed(path(c), std::chrono::hours(1));
     // Using the oldest makes it the newest.
-    ASSERT_EQ(unbounded.Load(a), entry);
+    ASSERT_EQ(WholeEntry(unbounded.Load(a)), entry);
 
     // Room for three entries: the fourth pushes out the one used longest ago.
     const host::PageTextCache bounded(cacheFolder, 3500);
@@ -602,7 +689,7 @@ TEST(PageTextCacheStoreTest, EvictionLeavesOtherFilesAndWritersAtWork) {
     cache.Store(SomeKey(1), "entry");
     EXPECT_EQ(lintel::testing::FileNames(cacheFolder),
               (std::set<std::string>{"notes.txt", ".x.ltxt.77.0.tmp", host::EntryFileName(SomeKey(1))}));
-    EXPECT_EQ(cache.Load(SomeKey(1)), "entry");
+    EXPECT_EQ(WholeEntry(cache.Load(SomeKey(1))), "entry");
 }
 
 TEST(PageTextCacheStoreTest, TheCacheFolderFollowsTheEnvironment) {

@@ -143,6 +143,25 @@ std::size_t FileDescriptor::Read(std::span<char> buffer) const {
     }
 }
 
+std::size_t FileDescriptor::ReadAt(std::uint64_t offset, std::span<char> buffer) const {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count = ::pread(descriptor_, buffer.data() + filled, buffer.size() - filled,
+                                      static_cast<off_t>(offset + filled));
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            RaiseSystemError(errno, "cannot read", "the file");
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    return filled;
+}
+
 void FileDescriptor::Write(std::string_view bytes) const {
     while (!bytes.empty()) {
         const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -55,6 +56,9 @@ public:
     // they raise on failure.
     std::size_t Read(std::span<char> buffer) const;
     void Write(std::string_view bytes) const;
+    // Fills buffer from offset, leaving the file's position alone, so that
+    // threads may read at once; fewer bytes only at the end of the file.
+    std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) const;
 
 private:
     int descriptor_ = -1;

@@ -27,7 +27,7 @@ DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path, Foun
     ReadEntry(std::move(found.bytes));
 }
 
-void DocumentTextCache::ReadEntry(std::optional<std::string> bytes) {
+void DocumentTextCache::ReadEntry(std::optional<EntryBytes> bytes) {
     if (bytes) {
         if (std::optional<CachedPages> pages = CachedPages::Read(std::move(*bytes), key_)) {
             cached_ = std::move(*pages);

@@ -70,7 +70,7 @@ public:
     void Save() noexcept;
 
 private:
-    void ReadEntry(std::optional<std::string> bytes);
+    void ReadEntry(std::optional<EntryBytes> bytes);
 
     PageTextCache store_;
     std::string path_;

@@ -28,7 +28,7 @@ struct EntryPrefetch::LookUp {
             if (!key || FileIdentity::Of(path) != before) {
                 return;
             }
-            std::optional<std::string> bytes = store.Load(*key);
+            std::optional<EntryBytes> bytes = store.Load(*key);
             found = FoundEntry{*key, std::move(bytes)};
             identity = *before;
         } catch (const std::exception&) {

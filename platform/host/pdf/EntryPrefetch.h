@@ -1,6 +1,6 @@
 // The page-text cache entry of the document a run opens next, looked up on
 // a thread of its own while the run works on the document before. On a warm
-// cache, hashing a file and reading its entry are most of what opening the
+// cache, hashing a file and finding its entry are most of what opening the
 // document costs, and the calling thread would otherwise do both while the
 // read-ahead worker, which starts with the document, has nothing to do.
 #pragma once
@@ -18,10 +18,10 @@
 
 namespace host {
 
-// A document's key and the bytes of its entry, if there is one.
+// A document's key and its entry, if there is one.
 struct FoundEntry {
     ContentKey key;
-    std::optional<std::string> bytes;
+    std::optional<EntryBytes> bytes;
 };
 
 class EntryPrefetch {

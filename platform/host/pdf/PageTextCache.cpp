@@ -1,14 +1,11 @@
 #include "platform/host/pdf/PageTextCache.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -34,24 +31,6 @@ std::optional<std::string> AbsoluteVariable(const char* name) {
         return std::nullopt;
     }
     return std::string(value);
-}
-
-// A string of size bytes whose memory is mapped in before it is written:
-// an entry is megabytes, and faulting its pages in one at a time as they are
-// first written costs more than reading the file into them.
-std::string MappedInString(std::size_t size) {
-    std::string bytes;
-    bytes.reserve(size);
-    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t start = (first + pageSize - 1) & ~(pageSize - 1);
-    const std::uintptr_t end = (first + size) & ~(pageSize - 1);
-    if (end > start) {
-        // Only advice: where it fails, the pages are faulted in as written.
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-    }
-    bytes.resize(size);
-    return bytes;
 }
 
 struct EntryFile {
@@ -82,26 +61,17 @@ std::optional<std::string> DefaultPageTextCacheFolder() {
     return std::nullopt;
 }
 
-std::optional<std::string> PageTextCache::Load(const ContentKey& key) const {
+std::optional<EntryBytes> PageTextCache::Load(const ContentKey& key) const {
     const std::string path = folder_ + "/" + EntryFileName(key);
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (!file.is_open() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    try {
-        // One more byte than the file has, to see that it has not grown
-        // since; a renamed entry replaces the file, never changes it.
-        std::string bytes = MappedInString(static_cast<std::size_t>(status.st_size) + 1);
-        const std::size_t read = file.Read(bytes);
-        bytes.resize(read);
-        // The time of use, for eviction; an entry that cannot be touched is
-        // read all the same.
-        ::futimens(file.get(), nullptr);
-        return bytes;
-    } catch (const sdk::HostError&) {
-        return std::nullopt;
-    }
+    // The time of use, for eviction; an entry that cannot be touched is
+    // read all the same.
+    ::futimens(file.get(), nullptr);
+    return EntryBytes(std::move(file), static_cast<std::uint64_t>(status.st_size));
 }
 
 bool PageTextCache::Holds(const ContentKey& key) const {

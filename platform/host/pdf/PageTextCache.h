@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/pdf/EntryBytes.h"
 #include "platform/host/pdf/PageTextCacheEntry.h"
 
 namespace host {
@@ -36,9 +37,9 @@ public:
 
     const std::string& folder() const { return folder_; }
 
-    // The entry file's bytes, its time of use set to now; nothing when there
-    // is none or it cannot be read.
-    std::optional<std::string> Load(const ContentKey& key) const;
+    // The entry file, open to be read as it is asked for, its time of use
+    // set to now; nothing when there is none or it cannot be opened.
+    std::optional<EntryBytes> Load(const ContentKey& key) const;
     // Whether there is an entry for the key, sound or not; its time of use
     // is left alone.
     bool Holds(const ContentKey& key) const;

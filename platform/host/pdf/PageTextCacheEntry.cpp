@@ -100,10 +100,11 @@ struct Header {
     std::uint64_t framesSize = 0;
 };
 
-// The header's promises, when it is this format's, for this key, intact.
-std::optional<Header> ReadHeader(std::string_view bytes, const ContentKey& key) {
-    if (bytes.size() < kHeaderSize || Checksum(bytes.substr(0, kHeaderSize - 8)) !=
-                                          ByteReader(bytes.substr(kHeaderSize - 8)).Fixed<std::uint64_t>()) {
+// The header's promises, when it is this format's, for this key, intact,
+// from its bytes and the size of the entry they begin.
+std::optional<Header> ReadHeader(std::string_view bytes, std::uint64_t entrySize, const ContentKey& key) {
+    if (bytes.size() != kHeaderSize || Checksum(bytes.substr(0, kHeaderSize - 8)) !=
+                                           ByteReader(bytes.substr(kHeaderSize - 8)).Fixed<std::uint64_t>()) {
         return std::nullopt;
     }
     // Every field is read before any is judged, so that each is read where it is.
@@ -127,7 +128,7 @@ std::optional<Header> ReadHeader(std::string_view bytes, const ContentKey& key) 
         std::equal(hash.begin(), hash.end(), key.hash.begin(), key.hash.end(),
                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }) &&
         fileSize == key.size;
-    const std::uint64_t rest = bytes.size() - kHeaderSize;
+    const std::uint64_t rest = entrySize - kHeaderSize;
     if (!reader.ok() || !ours || !sameKey || header.indexSize > rest ||
         header.framesSize != rest - header.indexSize) {
         return std::nullopt;
@@ -316,10 +317,14 @@ public:
 
     // The content, decompressed and checked unless held; kept for as long
     // as the caller holds it. Null when the frame is damaged.
-    std::shared_ptr<const char[]> Content(std::string_view file) {
+    std::shared_ptr<const char[]> Content(const EntryBytes& file) {
         const std::lock_guard lock(mutex_);
         if (!content_ && sound_) {
-            content_ = Decompress(file.substr(offset_, size_));
+            // Kept for the frames after: compressed frames are of about
+            // one size.
+            thread_local std::string buffer;
+            const std::optional<std::string_view> compressed = file.Section(offset_, size_, buffer);
+            content_ = compressed ? Decompress(*compressed) : nullptr;
             sound_ = content_ != nullptr;
         }
         return content_;
@@ -375,7 +380,7 @@ CachedPages::~CachedPages() = default;
 CachedPages::CachedPages(CachedPages&&) noexcept = default;
 CachedPages& CachedPages::operator=(CachedPages&&) noexcept = default;
 
-std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey& key,
+std::optional<CachedPages> CachedPages::Read(EntryBytes bytes, const ContentKey& key,
                                              std::int32_t documentPages) {
     std::optional<CachedPages> pages = Read(std::move(bytes), key);
     if (!pages || pages->documentPages_ != documentPages) {
@@ -384,15 +389,19 @@ std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey
     return pages;
 }
 
-std::optional<CachedPages> CachedPages::Read(std::string bytes, const ContentKey& key) {
-    const std::optional<Header> header = ReadHeader(bytes, key);
+std::optional<CachedPages> CachedPages::Read(EntryBytes bytes, const ContentKey& key) {
+    std::string buffer;
+    const std::optional<std::string_view> head = bytes.Section(0, kHeaderSize, buffer);
+    const std::optional<Header> header = head ? ReadHeader(*head, bytes.size(), key) : std::nullopt;
     if (!header) {
         return std::nullopt;
     }
-    const std::string_view index = std::string_view(bytes).substr(kHeaderSize, header->indexSize);
-    if (Checksum(index) != header->indexChecksum) {
+    const std::optional<std::string_view> section =
+        bytes.Section(kHeaderSize, static_cast<std::size_t>(header->indexSize), buffer);
+    if (!section || Checksum(*section) != header->indexChecksum) {
         return std::nullopt;
     }
+    const std::string_view index = *section;
 
     CachedPages pages;
     ByteReader reader(index);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/pdf/EntryBytes.h"
 #include "platform/host/pdf/FontRegistry.h"
 #include "platform/host/pdf/PageText.h"
 #include "platform/host/pdf/WordList.h"
@@ -105,10 +106,10 @@ public:
 
     // Nothing when bytes are not an entry of this format and producer, for
     // this key and a document of documentPages pages, with a sound index.
-    static std::optional<CachedPages> Read(std::string bytes, const ContentKey& key,
+    static std::optional<CachedPages> Read(EntryBytes bytes, const ContentKey& key,
                                            std::int32_t documentPages);
     // The same for a document of as many pages as the entry says.
-    static std::optional<CachedPages> Read(std::string bytes, const ContentKey& key);
+    static std::optional<CachedPages> Read(EntryBytes bytes, const ContentKey& key);
 
     // The page count of the document the entry was written for; 0 for one
     // holding no page.
@@ -156,7 +157,7 @@ private:
     // Tells the record's frame the first time its page is filled.
     void MarkFilled(const Record& record) const;
 
-    std::string file_;
+    EntryBytes file_{std::string()};
     std::int32_t documentPages_ = 0;
     // Sorted by page.
     std::vector<Record> pages_;
