@@ -173,7 +173,7 @@ void DocumentTextCache::Save() noexcept {
     try {
         // The file changed while it was open: its text may be the old or
         // the new content's, and belongs under neither key.
-        if (KeyOfFile(path_) != key_) {
+        if (RunFileKeys().KeyOf(path_) != key_) {
             return;
         }
         for (const std::int32_t page : cached_.Pages()) {
@@ -184,7 +184,7 @@ void DocumentTextCache::Save() noexcept {
                 }
             }
         }
-        store_.Store(key_, fresh_.Finish(key_, pageCount_));
+        store_.Store(key_, fresh_.FinishInPieces(key_, pageCount_).InOrder());
     } catch (const std::exception&) {
         // A cache that cannot be written costs the next run time, nothing else.
     }

@@ -80,12 +80,14 @@ bool PageTextCache::Holds(const ContentKey& key) const {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void PageTextCache::Store(const ContentKey& key, std::string_view entry) const {
+void PageTextCache::Store(const ContentKey& key, std::span<const std::string_view> pieces) const {
     CreateFolder(folder_, true, 0700);
     try {
         lintel::common::ReplacingFile file =
             lintel::common::ReplacingFile::Beside(fs::path(folder_) / EntryFileName(key), 0600);
-        file.Write(entry);
+        for (const std::string_view piece : pieces) {
+            file.Write(piece);
+        }
         // A cache loses nothing of worth in a power cut: damaged entries are
         // refused and rebuilt.
         file.Commit(lintel::common::ReplacingFile::Durability::Visible);

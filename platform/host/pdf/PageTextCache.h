@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,9 @@ public:
     // when it is missing, then removes the least recently used entries while
     // the folder holds more than the bound. Raises sdk::HostError when the
     // entry cannot be written.
-    void Store(const ContentKey& key, std::string_view entry) const;
+    void Store(const ContentKey& key, std::string_view entry) const { Store(key, {&entry, 1}); }
+    // The same for an entry in pieces, written one after the other.
+    void Store(const ContentKey& key, std::span<const std::string_view> pieces) const;
 
 private:
     void Evict() const;

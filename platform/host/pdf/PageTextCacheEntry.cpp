@@ -273,7 +273,6 @@ EntryWriter::CompressedFrame EntryWriter::Compress(FullFrame frame) {
 }
 
 void EntryWriter::AddFrame(CompressedFrame frame) {
-    frames_.append(frame.bytes);
     PutVarint(frameIndex_, frame.bytes.size());
     PutFixed(frameIndex_, frame.checksum);
     PutVarint(frameIndex_, frame.pages.size());
@@ -281,22 +280,43 @@ void EntryWriter::AddFrame(CompressedFrame frame) {
         PutVarint(frameIndex_, static_cast<std::uint32_t>(page.page));
         PutVarint(frameIndex_, page.length);
     }
-    ++frameCount_;
+    framesSize_ += frame.bytes.size();
+    frames_.push_back(std::move(frame.bytes));
 }
 
-std::string EntryWriter::Finish(const ContentKey& key, std::int32_t documentPages) {
+EntryPieces EntryWriter::FinishInPieces(const ContentKey& key, std::int32_t documentPages) {
     CompressNow(TakeWaiting());
     std::string index;
     PutVarint(index, static_cast<std::uint32_t>(documentPages));
-    PutVarint(index, frameCount_);
+    PutVarint(index, frames_.size());
     index.append(frameIndex_);
 
-    std::string entry;
-    entry.reserve(kHeaderSize + index.size() + frames_.size());
-    PutHeader(entry, key, index, frames_.size());
-    entry.append(index);
-    entry.append(frames_);
+    EntryPieces entry;
+    entry.head.reserve(kHeaderSize + index.size());
+    PutHeader(entry.head, key, index, framesSize_);
+    entry.head.append(index);
+    entry.frames = std::move(frames_);
+    frames_.clear();
+    framesSize_ = 0;
+    frameIndex_.clear();
+    pageCount_ = 0;
     return entry;
+}
+
+std::vector<std::string_view> EntryPieces::InOrder() const {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(1 + frames.size());
+    pieces.emplace_back(head);
+    pieces.insert(pieces.end(), frames.begin(), frames.end());
+    return pieces;
+}
+
+std::string EntryPieces::Joined() const {
+    std::string bytes;
+    for (const std::string_view piece : InOrder()) {
+        bytes.append(piece);
+    }
+    return bytes;
 }
 
 // A frame's place in the file, and its content once decompressed.

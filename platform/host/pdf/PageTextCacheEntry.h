@@ -37,6 +37,19 @@ std::optional<ContentKey> KeyOfFile(const std::string& path, std::stop_token sto
 // The entry's file name in the cache folder: the key in hexadecimal.
 std::string EntryFileName(const ContentKey& key);
 
+// An entry's file as written: its head (header and index), then its frames
+// in order. Kept in pieces, as joining them would copy megabytes into fresh
+// memory only to write them out.
+struct EntryPieces {
+    std::string head;
+    std::vector<std::string> frames;
+
+    // The pieces in the file's order.
+    std::vector<std::string_view> InOrder() const;
+    // The file's bytes in one string.
+    std::string Joined() const;
+};
+
 // Pages given to the entry, encoded as they come and compressed a frame at
 // a time as enough of them wait, so that a first run compresses as it reads
 // rather than all at the end.
@@ -72,8 +85,13 @@ public:
     void AddFrame(CompressedFrame frame);
     std::size_t pageCount() const { return pageCount_; }
 
-    // The entry file's bytes, for a document of documentPages pages.
-    std::string Finish(const ContentKey& key, std::int32_t documentPages);
+    // The entry file, for a document of documentPages pages; the writer is
+    // left empty.
+    EntryPieces FinishInPieces(const ContentKey& key, std::int32_t documentPages);
+    // The same in one string.
+    std::string Finish(const ContentKey& key, std::int32_t documentPages) {
+        return FinishInPieces(key, documentPages).Joined();
+    }
 
 private:
     // Records the page just appended to waiting_ at offset; the frame it
@@ -84,9 +102,9 @@ private:
 
     std::string waiting_;
     std::vector<Page> waitingPages_;
-    std::string frames_;
+    std::vector<std::string> frames_;
+    std::size_t framesSize_ = 0;
     std::string frameIndex_;
-    std::size_t frameCount_ = 0;
     std::size_t pageCount_ = 0;
 };
 
