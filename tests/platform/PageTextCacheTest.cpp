@@ -414,6 +414,22 @@ std::string EntryInOrder(const std::vector<PageText>& pages, const ContentKey& k
     return writer.Finish(key, static_cast<std::int32_t>(pages.size()));
 }
 
+// Fills every page of the entry in order, expecting each page filled to
+// be the one written; the pages refused.
+std::vector<std::int32_t> FillEachPage(const host::CachedPages& pages, const std::vector<PageText>& written,
+                                       const std::string& context) {
+    std::vector<std::int32_t> refused;
+    for (std::int32_t page = 0; page < static_cast<std::int32_t>(written.size()); ++page) {
+        PageText text;
+        if (pages.Fill(page, text)) {
+            EXPECT_EQ(text, written[static_cast<std::size_t>(page)]) << context << " page " << page;
+        } else {
+            refused.push_back(page);
+        }
+    }
+    return refused;
+}
+
 TEST(CacheEntryTest, DamageInOneFrameRefusesOnlyThatFramesPages) {
     constexpr int kPages = 40;
     const std::vector<PageText> longPages = LongPages(kPages);
@@ -428,15 +444,9 @@ TEST(CacheEntryTest, DamageInOneFrameRefusesOnlyThatFramesPages) {
     std::optional<host::CachedPages> pages = host::CachedPages::Read(entry, key, kPages);
     ASSERT_TRUE(pages.has_value());
 
-    std::vector<std::int32_t> refused;
-    for (std::int32_t page = 0; page < kPages; ++page) {
-        PageText text;
-        if (pages->Fill(page, text)) {
-            EXPECT_EQ(text, longPages[static_cast<std::size_t>(page)]) << page;
-        } else {
-            refused.push_back(page);
-            EXPECT_FALSE(pages->Holds(page)) << page;
-        }
+    const std::vector<std::int32_t> refused = FillEachPage(*pages, longPages, "");
+    for (const std::int32_t page : refused) {
+        EXPECT_FALSE(pages->Holds(page)) << page;
     }
     EXPECT_GT(refused.size(), 1u) << "the damaged frame held several pages";
     EXPECT_LT(refused.size(), static_cast<std::size_t>(kPages) / 2) << "the other frames are sound";
@@ -623,15 +633,7 @@ TEST(CacheEntryTest, AnEntryIsReadFromTheFileItWasLoadedFrom) {
         ASSERT_TRUE(pages.has_value()) << test.name;
 
         test.change(folder.path() / "cache" / host::EntryFileName(key));
-        std::vector<std::int32_t> refused;
-        for (std::int32_t page = 0; page < kPages; ++page) {
-            PageText text;
-            if (pages->Fill(page, text)) {
-                EXPECT_EQ(text, longPages[static_cast<std::size_t>(page)]) << test.name << ", page " << page;
-            } else {
-                refused.push_back(page);
-            }
-        }
+        const std::vector<std::int32_t> refused = FillEachPage(*pages, longPages, test.name);
         if (test.lastPageRefused) {
             EXPECT_FALSE(refused.empty()) << test.name;
             EXPECT_EQ(refused.back(), kPages - 1) << test.name;
