@@ -156,9 +156,10 @@ std::optional<ContentKey> KeyOfFile(const std::string& path, std::stop_token sto
         throw std::bad_alloc();
     }
     XXH3_128bits_reset(state.get());
-    // Kept for the files after: a fresh buffer would cost its pages' faults
-    // for every file.
-    thread_local std::vector<char> buffer(std::size_t{1} << 20);
+    // Small enough to stay in the processor's cache between the copy into it
+    // and the hash over it, and to cost few page faults on the fresh threads
+    // that hash most files; kept for the files after.
+    thread_local std::vector<char> buffer(std::size_t{64} << 10);
     ContentKey key;
     for (;;) {
         if (stop.stop_requested()) {
