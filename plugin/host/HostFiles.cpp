@@ -57,8 +57,16 @@ void CHostFile::Close() {
 
 CHostFileStream::CHostFileStream(const CHostFile& file) : stream_(Support().FileStreamOpen(file.Handle())) {}
 
-void CHostFileStream::Close(sdk::Stream stream) noexcept {
+void CloseHostStream(sdk::Stream stream) noexcept {
     HostErrorFrame([stream] { Host().extra->StreamClose(stream); });
+}
+
+CHostMemoryStream::CHostMemoryStream() : stream_(Host().extra->MemoryStreamNew(nullptr, 0)) {}
+
+std::string CHostMemoryStream::Data() const {
+    const char* data = nullptr;
+    const std::size_t size = Host().extra->MemoryStreamGetData(stream_.Get(), &data);
+    return data == nullptr ? std::string() : std::string(data, size);
 }
 
 std::string HostUserFolder(sdk::UserFolder folder, bool create) {

@@ -49,6 +49,9 @@ private:
     CHostHandle<sdk::File, &Discard> file_;
 };
 
+void CloseHostStream(sdk::Stream stream) noexcept;
+using CHostStreamHandle = CHostHandle<sdk::Stream, &CloseHostStream>;
+
 // A stream over an open file, closed when the object goes. It must go
 // before its file is closed.
 class CHostFileStream {
@@ -58,9 +61,20 @@ public:
     sdk::Stream Handle() const { return stream_.Get(); }
 
 private:
-    static void Close(sdk::Stream stream) noexcept;
+    CHostStreamHandle stream_;
+};
 
-    CHostHandle<sdk::Stream, &Close> stream_;
+// A stream over bytes in memory, closed when the object goes.
+class CHostMemoryStream {
+public:
+    CHostMemoryStream();
+
+    sdk::Stream Handle() const { return stream_.Get(); }
+    // The bytes written to it so far.
+    std::string Data() const;
+
+private:
+    CHostStreamHandle stream_;
 };
 
 // The path of the user's folder (no separator at its end), created first

@@ -243,6 +243,31 @@ bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path)
     });
 }
 
+namespace {
+
+std::optional<std::string> StreamBytes(const CCabinet& cabinet) {
+    return HostTry([&] {
+        const CHostMemoryStream stream;
+        Host().extra->CabinetWriteToStream(cabinet.Handle(), stream.Handle());
+        return stream.Data();
+    });
+}
+
+}  // namespace
+
+std::optional<std::string> SettingsBytes(const CSearchSettings& settings) {
+    CCabinet cabinet;
+    if (!settings.StoreToCabinet(cabinet.Ref())) {
+        return std::nullopt;
+    }
+    return StreamBytes(cabinet);
+}
+
+std::optional<std::string> SettingsFileBytes(const std::string& path) {
+    const std::optional<CCabinet> cabinet = ReadSettingsFile(path);
+    return cabinet ? StreamBytes(*cabinet) : std::nullopt;
+}
+
 std::optional<CCabinet> ReadSettingsFile(const std::string& path) {
     return HostTry([&]() -> std::optional<CCabinet> {
                const CHostPath file = CHostPath::FromText(path);

@@ -76,6 +76,14 @@ public:
 // else. False for an empty path, a block that cannot be stored and a file
 // that cannot be written; an existing file is then left as it was.
 bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path);
+// The bytes WriteSettingsFile writes for the block; nothing when it cannot
+// be stored.
+[[nodiscard]] std::optional<std::string> SettingsBytes(const CSearchSettings& settings);
+// The cabinet the settings file holds, in the bytes WriteSettingsFile would
+// write for it: a file the block wrote gives the block's SettingsBytes, one
+// written otherwise (by hand, by an older module) mostly does not. Nothing
+// when the file does not hold a cabinet.
+[[nodiscard]] std::optional<std::string> SettingsFileBytes(const std::string& path);
 // Nothing when the file cannot be opened or does not hold a cabinet.
 [[nodiscard]] std::optional<CCabinet> ReadSettingsFile(const std::string& path);
 

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <utility>
+
 #include "plugin/base/FilePaths.h"
 #include "plugin/host/HostFiles.h"
 #include "plugin/host/HostServices.h"
@@ -67,12 +69,27 @@ void CLintelApp::LoadSimpleSettings() {
     }
     const CSettingsFileLoad load = LoadSettingsFile(simpleSettings_, simpleSettingsFile_);
     keepSimpleSettingsFile_ = load == CSettingsFileLoad::Unusable;
+    simpleSettingsInFile_ =
+        load == CSettingsFileLoad::Loaded ? SettingsFileBytes(simpleSettingsFile_) : std::nullopt;
 }
 
-void CLintelApp::SaveSimpleSettings() const {
-    if (!simpleSettingsFile_.empty() && !keepSimpleSettingsFile_) {
-        // Saved when the module unloads, with nobody left to tell.
-        (void)WriteSettingsFile(simpleSettings_, simpleSettingsFile_);
+void CLintelApp::SaveSimpleSettings() {
+    if (simpleSettingsFile_.empty() || keepSimpleSettingsFile_) {
+        return;
+    }
+    // Most runs change nothing: writing the file anyway would cost each run
+    // of the command line two flushes to disk, and could put an older block
+    // back over one that another run saved meanwhile.
+    std::optional<std::string> bytes = SettingsBytes(simpleSettings_);
+    const bool fileThere = HostTry([this] {
+                               return HostGetItemProperties(CHostPath::FromText(simpleSettingsFile_)).exists;
+                           }).value_or(false);
+    if (bytes && bytes == simpleSettingsInFile_ && fileThere) {
+        return;
+    }
+    // Saved when the module unloads, with nobody left to tell.
+    if (WriteSettingsFile(simpleSettings_, simpleSettingsFile_)) {
+        simpleSettingsInFile_ = std::move(bytes);
     }
 }
 

@@ -2,6 +2,7 @@
 // block of the simple search command, which lives as long as the module.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "plugin/model/SearchSettings.h"
@@ -36,8 +37,9 @@ public:
     // file leaves the block as it is.
     void LoadSimpleSettings();
     // Saves the simple command's block; a failure is not reported. A file
-    // that was there but could not be read whole is left as the user wrote it.
-    void SaveSimpleSettings() const;
+    // that was there but could not be read whole is left as the user wrote
+    // it, and a file that still holds the block as it is is not written again.
+    void SaveSimpleSettings();
 
 private:
     std::string modulePath_;
@@ -49,6 +51,9 @@ private:
     std::string logFile_;
     CSearchSettings simpleSettings_;
     bool keepSimpleSettingsFile_ = false;
+    // What the simple command's file held when last read or written, in
+    // the bytes the block is written as.
+    std::optional<std::string> simpleSettingsInFile_;
 };
 
 // The module's one application object.

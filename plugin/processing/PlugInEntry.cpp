@@ -95,7 +95,7 @@ bool Unload() {
     if (const auto closeWindows = MenuProcedures().closeWindows) {
         closeWindows();
     }
-    const CLintelApp& app = TheApp();
+    CLintelApp& app = TheApp();
     app.CreateSettingsFolder();
     app.SaveSimpleSettings();
     StopProcessingLog();

@@ -3,8 +3,11 @@
 
 #include "plugin/processing/PlugInEntry.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,40 @@ TEST_F(PlugInSessionTest, SimpleSettingsSurviveASessionAndADeletedFileGivesDefau
         session.Unload();
     }
     EXPECT_TRUE(fs::exists(SettingsFolder() / "Lintel.cfs"));
+}
+
+// The settings file is put in place by renaming a new file over it: a file
+// written again is another file.
+ino_t FileNumber(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST_F(PlugInSessionTest, TheSimpleSettingsFileIsWrittenOnlyWhenItNoLongerHoldsTheBlock) {
+    const fs::path file = SettingsFolder() / "Lintel.cfs";
+    const auto session = [](const std::function<void()>& during) {
+        fixtures::PlugInSession running;
+        ASSERT_TRUE(running.loaded());
+        during();
+        running.Unload();
+    };
+    session([] { TheApp().SimpleSettings().ReportFile = "/tmp/first.htm"; });
+    const ino_t written = FileNumber(file);
+    ASSERT_NE(written, 0U);
+
+    session([] {});
+    EXPECT_EQ(FileNumber(file), written) << "a session that changed nothing wrote the file";
+
+    session([] { TheApp().SimpleSettings().ReportFile = "/tmp/second.htm"; });
+    EXPECT_NE(FileNumber(file), written) << "a changed block was not written";
+
+    // Removed while the session runs, the file comes back at its end.
+    session([&file] { fs::remove(file); });
+    EXPECT_TRUE(fs::exists(file));
+
+    TheApp().SimpleSettings().ResetSettings();
+    session([] {});
+    EXPECT_EQ(TheApp().SimpleSettings().ReportFile, "/tmp/second.htm");
 }
 
 }  // namespace
