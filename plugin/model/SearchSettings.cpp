@@ -263,11 +263,6 @@ std::optional<std::string> SettingsBytes(const CSearchSettings& settings) {
     return StreamBytes(cabinet);
 }
 
-std::optional<std::string> SettingsFileBytes(const std::string& path) {
-    const std::optional<CCabinet> cabinet = ReadSettingsFile(path);
-    return cabinet ? StreamBytes(*cabinet) : std::nullopt;
-}
-
 std::optional<CCabinet> ReadSettingsFile(const std::string& path) {
     return HostTry([&]() -> std::optional<CCabinet> {
                const CHostPath file = CHostPath::FromText(path);
@@ -286,7 +281,8 @@ std::optional<CCabinet> ReadSettingsFile(const std::string& path) {
         .value_or(std::nullopt);
 }
 
-CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path) {
+CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path,
+                                   std::optional<std::string>* asWritten) {
     const std::optional<bool> exists =
         HostTry([&] { return HostGetItemProperties(CHostPath::FromText(path)).exists; });
     if (!exists) {
@@ -303,6 +299,9 @@ CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string&
         return CSettingsFileLoad::Unusable;
     }
     settings.ResolveRelativePaths(std::filesystem::path(path).parent_path().string());
+    if (asWritten != nullptr) {
+        *asWritten = StreamBytes(*cabinet);
+    }
     return CSettingsFileLoad::Loaded;
 }
 

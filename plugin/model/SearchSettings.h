@@ -79,11 +79,6 @@ bool WriteSettingsFile(const CSearchSettings& settings, const std::string& path)
 // The bytes WriteSettingsFile writes for the block; nothing when it cannot
 // be stored.
 [[nodiscard]] std::optional<std::string> SettingsBytes(const CSearchSettings& settings);
-// The cabinet the settings file holds, in the bytes WriteSettingsFile would
-// write for it: a file the block wrote gives the block's SettingsBytes, one
-// written otherwise (by hand, by an older module) mostly does not. Nothing
-// when the file does not hold a cabinet.
-[[nodiscard]] std::optional<std::string> SettingsFileBytes(const std::string& path);
 // Nothing when the file cannot be opened or does not hold a cabinet.
 [[nodiscard]] std::optional<CCabinet> ReadSettingsFile(const std::string& path);
 
@@ -95,7 +90,12 @@ enum class CSettingsFileLoad {
 // Loads the block from a settings file whose values are all of their keys'
 // types, relative paths taken from the file's folder. A file that is there
 // but Unusable holds what a person wrote: it is not to be written over.
-[[nodiscard]] CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path);
+// When Loaded and asWritten is given, it receives the file's cabinet in the
+// bytes WriteSettingsFile would write for it: a file the block wrote gives
+// the block's SettingsBytes, one written otherwise (by hand, by an older
+// module) mostly does not.
+[[nodiscard]] CSettingsFileLoad LoadSettingsFile(CSearchSettings& settings, const std::string& path,
+                                                 std::optional<std::string>* asWritten = nullptr);
 
 // Appends one rule per line of terms (empty lines give none), each a copy
 // of the template with the three options and the line, trailing white space

@@ -67,10 +67,10 @@ void CLintelApp::LoadSimpleSettings() {
     if (simpleSettingsFile_.empty()) {
         return;
     }
-    const CSettingsFileLoad load = LoadSettingsFile(simpleSettings_, simpleSettingsFile_);
+    simpleSettingsInFile_.reset();
+    const CSettingsFileLoad load =
+        LoadSettingsFile(simpleSettings_, simpleSettingsFile_, &simpleSettingsInFile_);
     keepSimpleSettingsFile_ = load == CSettingsFileLoad::Unusable;
-    simpleSettingsInFile_ =
-        load == CSettingsFileLoad::Loaded ? SettingsFileBytes(simpleSettingsFile_) : std::nullopt;
 }
 
 void CLintelApp::SaveSimpleSettings() {
