@@ -6,8 +6,12 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(MUPDF_STATIC REQUIRED IMPORTED_TARGET mupdf)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# MuPDF's headers alone, for the window module, which takes MuPDF from the
+# program that loads it.
+add_library(lintel_mupdf_headers INTERFACE)
+target_include_directories(lintel_mupdf_headers SYSTEM INTERFACE ${MUPDF_STATIC_INCLUDE_DIRS})
 add_library(lintel_mupdf INTERFACE)
-target_include_directories(lintel_mupdf SYSTEM INTERFACE ${MUPDF_STATIC_INCLUDE_DIRS})
+target_link_libraries(lintel_mupdf INTERFACE lintel_mupdf_headers)
 target_link_directories(lintel_mupdf INTERFACE ${MUPDF_STATIC_STATIC_LIBRARY_DIRS} /usr/lib)
 target_link_libraries(lintel_mupdf INTERFACE ${MUPDF_STATIC_STATIC_LIBRARIES}
                       PkgConfig::HARFBUZZ PkgConfig::FREETYPE)

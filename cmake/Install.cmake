@@ -1,8 +1,9 @@
 # What `cmake --install` puts where (after cmake/InstallLayout.cmake and once
-# the targets exist): the program, its plug-in and help topics, the man page, the shell
+# the targets exist): the program, its window module, its plug-in and help topics, the man page, the shell
 # completion, the guide and the example settings.
 install(TARGETS lintel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS Lintel LIBRARY DESTINATION ${LINTEL_INSTALL_PLUGINSDIR})
+install(TARGETS lintel_window_module LIBRARY DESTINATION ${LINTEL_INSTALL_MODULEDIR})
+install(TARGETS Lintel LintelDialogs LIBRARY DESTINATION ${LINTEL_INSTALL_PLUGINSDIR})
 # The help topics beside the module, where the module looks for them.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/plugin/resources/help/ DESTINATION ${LINTEL_INSTALL_PLUGINSDIR}/Lintel.help)
 # The user guide made from them, opened by the plug-in's "Getting Started Manual".

@@ -1,12 +1,72 @@
 // The one symbol the module exports: the host finds it by name.
+//
+// This module holds no dialogs, so that loading it brings no toolkit into a
+// run from the command line. When the host's window is up, Qt's widgets are
+// already in the process: the module then hands the host over to its twin
+// beside it, the same plug-in with its dialogs. Only one of the two is ever
+// started, so nothing of the plug-in's state is kept twice.
+#include <dlfcn.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "plugin/processing/PlugInEntry.h"
-#include "plugin/ui/ModuleDialogs.h"
+
+namespace {
+
+constexpr const char* kWidgetsLibrary = "libQt6Widgets.so.6";
+
+bool WidgetsInProcess() {
+    void* const widgets = ::dlopen(kWidgetsLibrary, RTLD_LAZY | RTLD_NOLOAD);
+    if (widgets == nullptr) {
+        return false;
+    }
+    ::dlclose(widgets);
+    return true;
+}
+
+std::string ThisModulePath() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&ThisModulePath), &info) == 0 || info.dli_fname == nullptr) {
+        return std::string();
+    }
+    return info.dli_fname;
+}
+
+// The twin's entry, or nothing, having said why on the standard error: the
+// host only learns that the module refused to load.
+lintel::DialogsEntry* LoadDialogsModule(const std::string& modulePath) {
+    const std::string folder = modulePath.substr(0, modulePath.rfind('/') + 1);
+    const std::string twin = folder + lintel::kDialogsModuleName;
+    ::dlerror();
+    // The twin's procedures are the host's until the process ends.
+    void* const module = ::dlopen(twin.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (module == nullptr) {
+        const char* reason = ::dlerror();
+        std::fprintf(stderr, "Lintel: the dialogs cannot be loaded: %s\n",
+                     reason != nullptr ? reason : twin.c_str());
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<lintel::DialogsEntry*>(::dlsym(module, lintel::kDialogsEntryName));
+    ::dlclose(module);
+    if (entry == nullptr) {
+        std::fprintf(stderr, "Lintel: the dialogs cannot be loaded: %s has no %s\n", twin.c_str(),
+                     lintel::kDialogsEntryName);
+    }
+    return entry;
+}
+
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool PlugInMain(std::uint32_t hostHandshakeVersion,
                                                                   std::uint32_t* handshakeVersion,
                                                                   sdk::SetupProc* setup) {
-    lintel::InstallDialogs();
-    return lintel::PlugInMain(hostHandshakeVersion, handshakeVersion, setup);
+    if (!WidgetsInProcess()) {
+        return lintel::PlugInMain(hostHandshakeVersion, handshakeVersion, setup);
+    }
+    const std::string modulePath = ThisModulePath();
+    lintel::DialogsEntry* const withDialogs = LoadDialogsModule(modulePath);
+    return withDialogs != nullptr &&
+           withDialogs(modulePath.c_str(), hostHandshakeVersion, handshakeVersion, setup);
 }

@@ -1,6 +1,6 @@
 #include "platform/host/batch/CommandLine.h"
-#include "platform/host/window/WindowLaunch.h"
+#include "platform/host/plugins/WindowModule.h"
 
 int main(int argc, char** argv) {
-    return host::RunCommandLine(argc, argv, host::window::RunMainWindow);
+    return host::RunCommandLine(argc, argv, [] { return host::WindowRunner(host::LoadWindowModule()); });
 }

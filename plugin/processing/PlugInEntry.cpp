@@ -1,6 +1,7 @@
 #include "plugin/processing/PlugInEntry.h"
 
 #include <algorithm>
+#include <string>
 
 #include "plugin/host/HostMenus.h"
 #include "plugin/host/HostServices.h"
@@ -75,9 +76,19 @@ bool ImportReplaceAndRegister() {
     return true;
 }
 
+// The module the host loaded, when it is not this one (see PlugInMainFor).
+std::string& LoadedModulePath() {
+    static std::string path;
+    return path;
+}
+
 bool Initialize() {
     CLintelApp& app = TheApp();
-    app.SetUpPaths();
+    if (LoadedModulePath().empty()) {
+        app.SetUpPaths();
+    } else {
+        app.SetUpPaths(LoadedModulePath());
+    }
     HostErrorFrame([] {
         if (const CHostMenu extensions = CHostMenu::FromMenubar("Extensions")) {
             BuildExtensionsMenu(extensions);
@@ -141,6 +152,12 @@ bool PlugInMain(std::uint32_t hostHandshakeVersion, std::uint32_t* handshakeVers
         *setup = Setup;
     }
     return true;
+}
+
+bool PlugInMainFor(const char* modulePath, std::uint32_t hostHandshakeVersion,
+                   std::uint32_t* handshakeVersion, sdk::SetupProc* setup) {
+    LoadedModulePath() = modulePath != nullptr ? modulePath : "";
+    return PlugInMain(hostHandshakeVersion, handshakeVersion, setup);
 }
 
 }  // namespace lintel

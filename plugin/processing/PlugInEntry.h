@@ -30,4 +30,16 @@ void SetMenuProcedures(const CMenuProcedures& procedures);
 // (never more than the host offers) and the setup procedure.
 bool PlugInMain(std::uint32_t hostHandshakeVersion, std::uint32_t* handshakeVersion, sdk::SetupProc* setup);
 
+// The module the host loads holds no dialogs, so that a run without the
+// host's window loads no toolkit. Beside it lies its twin, the same plug-in
+// with its dialogs, which it hands the host over to when the window is up.
+inline constexpr const char* kDialogsModuleName = "LintelDialogs.so";
+// The twin's entry: PlugInMain, told the path of the module the host loaded,
+// beside which the plug-in's help, guide and settings are found.
+inline constexpr const char* kDialogsEntryName = "LintelPlugInMainFor";
+using DialogsEntry = bool(const char* modulePath, std::uint32_t hostHandshakeVersion,
+                          std::uint32_t* handshakeVersion, sdk::SetupProc* setup);
+bool PlugInMainFor(const char* modulePath, std::uint32_t hostHandshakeVersion,
+                   std::uint32_t* handshakeVersion, sdk::SetupProc* setup);
+
 }  // namespace lintel

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,57 @@ TEST_F(CommandLineTest, SavedSequencesAndSettingsFilesRunTheSame) {
                                       Path("search.pdfsearch"), "--report", Path("other.htm"), Path("in")});
     EXPECT_EQ(fromSettings.status, 0) << fromSettings.err;
     EXPECT_EQ(fromSettings.out, "2 documents, 0 matches; report: " + Path("other.htm") + "\n");
+}
+
+// The files the dynamic loader reports mapping into the process
+// (LD_DEBUG=files), by name. A file only looked for, as a module does to
+// learn whether a library is already there, makes no link map.
+std::vector<std::string> LoadedFiles(const std::string& loaderOutput) {
+    std::vector<std::string> files;
+    std::istringstream lines(loaderOutput);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t file = line.find("file=");
+        if (file != std::string::npos && line.ends_with("generating link map")) {
+            const std::size_t from = file + std::string_view("file=").size();
+            files.push_back(fs::path(line.substr(from, line.find(' ', from) - from)).filename().string());
+        }
+    }
+    return files;
+}
+
+bool AnyBeginsWith(const std::vector<std::string>& files, std::string_view prefix) {
+    return std::any_of(files.begin(), files.end(),
+                       [&](const std::string& file) { return file.starts_with(prefix); });
+}
+
+// Qt and its libraries come into the process only with the window, which
+// the program loads as a module, and with the plug-in's dialogs, which its
+// module then hands over to: runs from the command line load neither.
+TEST_F(CommandLineTest, OnlyTheWindowLoadsTheToolkit) {
+    environment_.Set("LD_DEBUG", "files");
+    const struct {
+        std::vector<std::string> arguments;
+        bool window;
+    } cases[] = {
+        {{"commands"}, false},
+        {{"grep", "-c", "Invoice", Path("in/a.pdf")}, false},
+        {{"search", "-j", "1", "-e", "Invoice", "-o", Path("r.htm"), Path("in")}, false},
+        {{"open"}, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.arguments.front());
+        const Outcome outcome = Run(test.arguments);
+        const std::vector<std::string> loaded = LoadedFiles(outcome.err);
+        ASSERT_TRUE(AnyBeginsWith(loaded, "Lintel.api")) << outcome.err;
+        EXPECT_EQ(AnyBeginsWith(loaded, "libQt6"), test.window);
+        EXPECT_EQ(AnyBeginsWith(loaded, "lintel-window.so"), test.window);
+        EXPECT_EQ(AnyBeginsWith(loaded, "LintelDialogs.so"), test.window);
+        // Both modules loaded whole: the window got as far as finding no display.
+        EXPECT_EQ(outcome.status, test.window ? 1 : 0) << outcome.err;
+        EXPECT_EQ(outcome.err.find("cannot be"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("the window needs a display") != std::string::npos, test.window)
+            << outcome.err;
+    }
 }
 
 TEST_F(CommandLineTest, WhatCannotBeRunSaysWhyInOneLine) {

@@ -11,6 +11,7 @@
 
 #include "platform/host/InstallLayout.h"
 #include "platform/host/plugins/PlugInsFolder.h"
+#include "platform/host/plugins/WindowModule.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/platform/LintelRun.h"
 
@@ -83,13 +84,19 @@ void Place(const fs::path& from, const fs::path& to) {
 
 class InstalledProgramTest : public testing::ProgramTest {
 protected:
-    // An installed tree under prefix: the program in bin, its plug-in where
-    // the installed layout keeps it; returns the program.
+    // An installed tree under prefix: the program in bin, its window module
+    // and its plug-in (with the twin it hands over to) where the installed
+    // layout keeps them; returns the program.
     std::string Install(const std::string& prefix) const {
         const fs::path bin = fs::path(Path(prefix)) / "bin";
-        const fs::path buildPlugIn = fs::path(LINTEL_PROGRAM).parent_path() / "plug_ins/Lintel.api";
+        const fs::path buildBin = fs::path(LINTEL_PROGRAM).parent_path();
         Place(LINTEL_PROGRAM, bin / "lintel");
-        Place(buildPlugIn, (bin / kPlugInsFromProgramFolder / "Lintel.api").lexically_normal());
+        Place(buildBin / kWindowModuleName,
+              (bin / kModulesFromProgramFolder / kWindowModuleName).lexically_normal());
+        for (const char* module : {"Lintel.api", "LintelDialogs.so"}) {
+            Place(buildBin / "plug_ins" / module,
+                  (bin / kPlugInsFromProgramFolder / module).lexically_normal());
+        }
         return (bin / "lintel").string();
     }
 };
@@ -119,6 +126,42 @@ TEST_F(InstalledProgramTest, TheEnvironmentNamesTheFolderAndTheCommandLineWins) 
         {"--plug-ins", (fs::path(LINTEL_PROGRAM).parent_path() / "plug_ins").string(), "commands"});
     EXPECT_EQ(given.status, 0) << given.err;
     EXPECT_NE(given.out.find("Search Report"), std::string::npos) << given.out;
+}
+
+TEST_F(InstalledProgramTest, OpensItsWindowFromTheInstalledModuleOrSaysWhyNot) {
+    const std::string program = Install("usr");
+    const std::string noDisplay =
+        "lintel: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); lintel batch works "
+        "without one\n";
+    // The module and the plug-in's twin loaded, the window got as far as the display.
+    const Outcome installed = testing::RunProgram(program, folder_.path(), {"open"});
+    EXPECT_EQ(installed.status, 1);
+    EXPECT_EQ(installed.err, noDisplay);
+
+    fs::remove(
+        (fs::path(program).parent_path() / kModulesFromProgramFolder / kWindowModuleName).lexically_normal());
+    const Outcome missing = testing::RunProgram(program, folder_.path(), {"open"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.starts_with("lintel: the window cannot be shown: ")) << missing.err;
+    EXPECT_NE(missing.err.find(kWindowModuleName), std::string::npos) << missing.err;
+    EXPECT_EQ(testing::RunProgram(program, folder_.path(), {"commands"}).status, 0)
+        << "the other commands need no window";
+}
+
+TEST_F(InstalledProgramTest, APlugInWithoutItsDialogsIsRefusedByTheWindowAlone) {
+    const std::string program = Install("usr");
+    const fs::path plugIns = (fs::path(program).parent_path() / kPlugInsFromProgramFolder).lexically_normal();
+    fs::remove(plugIns / "LintelDialogs.so");
+    const Outcome opened = testing::RunProgram(program, folder_.path(), {"open"});
+    EXPECT_EQ(opened.status, 1);
+    EXPECT_TRUE(opened.err.starts_with("Lintel: the dialogs cannot be loaded: " +
+                                       (plugIns / "LintelDialogs.so").string()))
+        << opened.err;
+    EXPECT_NE(opened.err.find("lintel: " + (plugIns / "Lintel.api").string() + ": PlugInMain failed\n"),
+              std::string::npos)
+        << opened.err;
+    EXPECT_EQ(testing::RunProgram(program, folder_.path(), {"commands"}).status, 0)
+        << "the command line needs no dialogs";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/base/Failure.h"
 #include "platform/host/base/Host.h"
 #include "platform/host/base/RunMemory.h"
 #include "platform/host/base/TextEncoding.h"
@@ -184,7 +185,7 @@ int ShowMenus() {
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
+int RunCommandLine(int argc, char** argv, const WindowLoader& loadWindow) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::size_t next = 0;
     fs::path plugInsFolder = DefaultPlugInsFolder();
@@ -244,7 +245,17 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
             throw UsageError(command + " takes no arguments");
         }
 
-        if (command != "open") {
+        WindowRunner runWindow;
+        if (command == "open") {
+            if (!loadWindow) {
+                return Fail("this program has no window; see lintel --help");
+            }
+            try {
+                runWindow = loadWindow();
+            } catch (const Failure& failure) {
+                return Fail(failure.what());
+            }
+        } else {
             KeepFreedMemoryForReuse();
         }
         PlugIns plugIns;
@@ -277,9 +288,6 @@ int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow) {
             const int found = RunGrep(*grep);
             return loadFailed && found == kFailure ? kExitUsage : found;
         } else if (command == "open") {
-            if (!runWindow) {
-                return Fail("this program has no window; see lintel --help");
-            }
             status = runWindow(argc, argv, filesToOpen);
         } else if (command == "commands") {
             status = ListCommands();

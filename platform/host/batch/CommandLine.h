@@ -12,9 +12,14 @@ namespace host {
 // and returns the program's exit status. The window lives in its own
 // library, so that this room and every windowless command stay free of it.
 using WindowRunner = std::function<int(int& argc, char** argv, const std::vector<std::string>& files)>;
+// Makes the window ready to run, before any plug-in loads, so that the
+// plug-ins find the toolkit it brings; raises Failure, saying why, when
+// there is no window to be had.
+using WindowLoader = std::function<WindowRunner()>;
 
 // Returns the program's exit status: 0 done, 1 something failed, 2 bad usage.
-// No command, or `open FILE...`, runs runWindow once the plug-ins are loaded.
-int RunCommandLine(int argc, char** argv, const WindowRunner& runWindow = {});
+// No command, or `open FILE...`, loads the window with loadWindow, then the
+// plug-ins, then runs it.
+int RunCommandLine(int argc, char** argv, const WindowLoader& loadWindow = {});
 
 }  // namespace host

@@ -1,0 +1,45 @@
+#include "platform/host/plugins/WindowModule.h"
+
+#include <dlfcn.h>
+
+#include <system_error>
+
+#include "platform/host/InstallLayout.h"
+#include "platform/host/base/Failure.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+fs::path WindowModuleFor(const fs::path& programFolder) {
+    const fs::path installed =
+        (programFolder / kModulesFromProgramFolder / kWindowModuleName).lexically_normal();
+    std::error_code error;
+    if (fs::is_regular_file(installed, error)) {
+        return installed;
+    }
+    return programFolder / kWindowModuleName;
+}
+
+WindowEntry* LoadWindowModule() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    const fs::path file = WindowModuleFor(error ? fs::path() : program.parent_path());
+    ::dlerror();
+    // Never unloaded: Qt leaves handlers behind that run when the process
+    // ends, so the handle is let go of and the module stays.
+    void* const module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (module == nullptr) {
+        const char* reason = ::dlerror();
+        throw Failure("the window cannot be shown: " +
+                      std::string(reason != nullptr ? reason : file.string()));
+    }
+    const auto entry = reinterpret_cast<WindowEntry*>(::dlsym(module, kWindowEntryName));
+    ::dlclose(module);
+    if (entry == nullptr) {
+        throw Failure("the window cannot be shown: " + file.string() + " has no " + kWindowEntryName);
+    }
+    return entry;
+}
+
+}  // namespace host
