@@ -15,10 +15,8 @@
 
 namespace {
 
-constexpr const char* kWidgetsLibrary = "libQt6Widgets.so.6";
-
 bool WidgetsInProcess() {
-    void* const widgets = ::dlopen(kWidgetsLibrary, RTLD_LAZY | RTLD_NOLOAD);
+    void* const widgets = ::dlopen(LINTEL_QT_WIDGETS_LIBRARY, RTLD_LAZY | RTLD_NOLOAD);
     if (widgets == nullptr) {
         return false;
     }

@@ -9,8 +9,8 @@
 namespace host {
 
 // Shows the main window with the files open in it until the window closes,
-// and returns the program's exit status. The window lives in its own
-// library, so that this room and every windowless command stay free of it.
+// and returns the program's exit status. The window lives in a module of
+// its own, so that this room and every windowless command stay free of it.
 using WindowRunner = std::function<int(int& argc, char** argv, const std::vector<std::string>& files)>;
 // Makes the window ready to run, before any plug-in loads, so that the
 // plug-ins find the toolkit it brings; raises Failure, saying why, when
