@@ -24,7 +24,12 @@ fs::path WindowModuleFor(const fs::path& programFolder) {
 WindowEntry* LoadWindowModule() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    const fs::path file = WindowModuleFor(error ? fs::path() : program.parent_path());
+    if (error || !program.has_parent_path()) {
+        // Without a folder the loader would search its own paths for the
+        // module, and start whatever it found there under that name.
+        throw Failure("the window cannot be shown: the program cannot find its own folder");
+    }
+    const fs::path file = WindowModuleFor(program.parent_path());
     ::dlerror();
     // Never unloaded: Qt leaves handlers behind that run when the process
     // ends, so the handle is let go of and the module stays.
