@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plugin/processing/LintelApp.h"
 #include "plugin/processing/PlugInEntry.h"
 
 namespace {
@@ -22,14 +23,6 @@ bool WidgetsInProcess() {
     }
     ::dlclose(widgets);
     return true;
-}
-
-std::string ThisModulePath() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void*>(&ThisModulePath), &info) == 0 || info.dli_fname == nullptr) {
-        return std::string();
-    }
-    return info.dli_fname;
 }
 
 // The twin's entry, or nothing, having said why on the standard error: the
@@ -69,7 +62,7 @@ extern "C" __attribute__((visibility("default"))) bool PlugInMain(std::uint32_t 
     if (!WidgetsInProcess()) {
         return lintel::PlugInMain(hostHandshakeVersion, handshakeVersion, setup);
     }
-    const std::string modulePath = ThisModulePath();
+    const std::string modulePath = lintel::OwnModulePath();
     lintel::DialogsEntry* const withDialogs = LoadDialogsModule(modulePath);
     return withDialogs != nullptr &&
            withDialogs(modulePath.c_str(), hostHandshakeVersion, handshakeVersion, setup);

@@ -15,8 +15,13 @@ constexpr const char* kUserSubfolder = "/Orrery/Lintel";
 constexpr const char* kHelpFolderSuffix = ".help/index.htm";
 constexpr const char* kUserGuideName = "LintelGuide.pdf";
 
-// The file this code was loaded from: the plug-in module, or the program
-// it is linked into.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
 std::string OwnModulePath() {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<const void*>(&OwnModulePath), &info) == 0 || info.dli_fname == nullptr) {
@@ -24,13 +29,6 @@ std::string OwnModulePath() {
     }
     return info.dli_fname;
 }
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 void CLintelApp::SetUpPaths() {
     SetUpPaths(OwnModulePath());

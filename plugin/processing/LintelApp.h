@@ -9,6 +9,10 @@
 
 namespace lintel {
 
+// The file this code was loaded from: the plug-in module, or the program it
+// is linked into; empty when the loader cannot tell.
+std::string OwnModulePath();
+
 class CLintelApp {
 public:
     // Finds the module's own file and the user's folder for the module's

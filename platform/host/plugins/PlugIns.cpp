@@ -106,9 +106,7 @@ fs::path DefaultPlugInsFolder() {
     const char* variable = std::getenv(kPlugInPathVariable);
     const std::optional<std::string> pathVariable =
         variable != nullptr ? std::optional<std::string>(variable) : std::nullopt;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return PlugInsFolderFor(error ? fs::path() : program.parent_path(), pathVariable);
+    return PlugInsFolderFor(RunningProgramFolder().value_or(fs::path()), pathVariable);
 }
 
 PlugIns::PlugIns() = default;

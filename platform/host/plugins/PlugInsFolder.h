@@ -12,6 +12,9 @@ namespace host {
 // The environment variable that names the plug-ins folder.
 inline constexpr const char* kPlugInPathVariable = "LINTEL_PLUGIN_PATH";
 
+// The folder of the running program; nothing when the system does not say.
+std::optional<std::filesystem::path> RunningProgramFolder();
+
 // The plug-ins folder for a program that lives in programFolder, given the
 // value of LINTEL_PLUGIN_PATH (nothing, or empty, when it is not set). The
 // installed folder is found relative to programFolder, so an installed tree

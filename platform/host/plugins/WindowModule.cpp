@@ -2,10 +2,11 @@
 
 #include <dlfcn.h>
 
-#include <system_error>
+#include <optional>
 
 #include "platform/host/InstallLayout.h"
 #include "platform/host/base/Failure.h"
+#include "platform/host/plugins/PlugInsFolder.h"
 
 namespace host {
 
@@ -22,14 +23,13 @@ fs::path WindowModuleFor(const fs::path& programFolder) {
 }
 
 WindowEntry* LoadWindowModule() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error || !program.has_parent_path()) {
+    const std::optional<fs::path> programFolder = RunningProgramFolder();
+    if (!programFolder) {
         // Without a folder the loader would search its own paths for the
         // module, and start whatever it found there under that name.
         throw Failure("the window cannot be shown: the program cannot find its own folder");
     }
-    const fs::path file = WindowModuleFor(program.parent_path());
+    const fs::path file = WindowModuleFor(*programFolder);
     ::dlerror();
     // Never unloaded: Qt leaves handlers behind that run when the process
     // ends, so the handle is let go of and the module stays.
