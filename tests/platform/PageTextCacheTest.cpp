@@ -161,6 +161,15 @@ std::vector<TrickyPage> TrickyPages() {
     crowded.lineEnds.push_back(static_cast<std::uint32_t>(crowded.chars.size()));
     pages.push_back({"more characters than the widths kept", crowded});
 
+    // One font and size over several lines, which end inside words and
+    // one of which is empty: the lines, not the style, say where words end.
+    PageText oneStyle = WithFonts(1);
+    AddLine(oneStyle, U"first line", 10, 0, 10);
+    AddLine(oneStyle, U"runs on", 30, 0, 10);
+    oneStyle.lineEnds.push_back(oneStyle.lineEnds.back());
+    AddLine(oneStyle, U"and on", 50, 0, 10);
+    pages.push_back({"one style over lines that end inside words", oneStyle});
+
     PageText words = WithFonts(2);
     AddLine(words, U"two words", 20, 0, 10);
     AddLine(words, U"\u00A0 spaced\tout\u3000 ", 40, 1, 12, 0x336699);

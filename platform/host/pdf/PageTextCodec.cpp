@@ -1,5 +1,6 @@
 #include "platform/host/pdf/PageTextCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -56,15 +57,23 @@ constexpr bool ValidFlags(std::uint8_t flags) {
            ((flags & kKnownWidth) == 0 || (flags & kWidth) != 0);
 }
 
-// The floats a character with these flags stores.
-constexpr std::array<std::uint8_t, kFlagValues> kFloatsFor = [] {
-    std::array<std::uint8_t, kFlagValues> counts{};
-    for (std::uint8_t flags = 0; flags < counts.size(); ++flags) {
-        counts[flags] = (flags & kUpright) == 0
-                            ? 8
-                            : static_cast<std::uint8_t>(((flags & kKnownWidth) != 0 ? 0 : 1) +
-                                                        ((flags & kSameRow) != 0 ? 0 : 2) +
-                                                        ((flags & kJoined) != 0 ? 0 : 1));
+// For every flag byte, the floats a character with these flags stores, or
+// kInvalidFlags for a byte that encoding never writes.
+constexpr std::uint8_t kInvalidFlags = 0xFF;
+constexpr std::array<std::uint8_t, 256> kFloatsFor = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (std::size_t byte = 0; byte < counts.size(); ++byte) {
+        const auto flags = static_cast<std::uint8_t>(byte);
+        if (!ValidFlags(flags)) {
+            counts[byte] = kInvalidFlags;
+        } else if ((flags & kUpright) == 0) {
+            counts[byte] = 8;
+        } else {
+            // A left edge, a top and bottom and a right edge or width, less what repeats.
+            counts[byte] = static_cast<std::uint8_t>(4 - ((flags & kJoined) != 0 ? 1 : 0) -
+                                                     ((flags & kSameRow) != 0 ? 2 : 0) -
+                                                     ((flags & kKnownWidth) != 0 ? 1 : 0));
+        }
     }
     return counts;
 }();
@@ -82,24 +91,21 @@ std::uint32_t Binade(float value) {
 // wrong width.
 class KnownWidths {
 public:
-    struct Key {
-        char32_t c;
-        std::uint32_t font;
-        std::uint32_t sizeBits;
-        // The sign and exponent of the left edge: a width repeats exactly
-        // only while the edge keeps them.
-        std::uint32_t binade;
-    };
-
-    float& operator[](const Key& key) { return widths_[Slot(key)]; }
-
-private:
-    static std::size_t Slot(const Key& key) {
-        const std::uint32_t mixed = (key.c * 0x9E3779B1u) ^ (key.font * 0x85EBCA77u) ^
-                                    (key.sizeBits * 0xC2B2AE3Du) ^ (key.binade * 0x27D4EB2Fu);
-        return mixed >> (32 - kSlotBits);
+    // The part of a slot's key that a run of one font and size fixes, mixed
+    // once for the run.
+    static std::uint32_t MixRun(std::uint32_t font, std::uint32_t sizeBits) {
+        return (font * 0x85EBCA77u) ^ (sizeBits * 0xC2B2AE3Du);
     }
 
+    // The width last stored for c in the run mixed, while the left edge
+    // keeps binade: its sign and exponent, as a width repeats exactly only
+    // while the edge keeps them.
+    float& At(char32_t c, std::uint32_t binade, std::uint32_t run) {
+        const std::uint32_t mixed = (c * 0x9E3779B1u) ^ run ^ (binade * 0x27D4EB2Fu);
+        return widths_[mixed >> (32 - kSlotBits)];
+    }
+
+private:
     static constexpr unsigned kSlotBits = 10;
     std::array<float, std::size_t{1} << kSlotBits> widths_{};
 };
@@ -181,59 +187,67 @@ bool SameStyle(const PageChar& a, const PageChar& b) {
     return a.font == b.font && Same(a.size, b.size) && a.colour == b.colour;
 }
 
-// Reads the floats PutFloatPlanes wrote with no check of its own: the caller
-// has made sure that it reads no more than count.
-class FloatStream {
-public:
-    FloatStream(const char* planes, std::size_t count)
-        : planes_(reinterpret_cast<const std::uint8_t*>(planes)), count_(count) {}
-    float Next() {
-        const std::uint8_t* byte = planes_ + next_++;
-        return std::bit_cast<float>(
-            static_cast<std::uint32_t>(byte[0] | byte[count_] << 8 | byte[2 * count_] << 16 |
-                                       static_cast<std::uint32_t>(byte[3 * count_]) << 24));
+// Puts the floats PutFloatPlanes wrote back together, all of a page's at
+// once: a loop the compiler turns into vector instructions, where reading
+// each float from its four planes as it is wanted takes a dozen.
+std::span<const float> UnpackFloatPlanes(std::string_view planes) {
+    const std::size_t count = planes.size() / 4;
+    thread_local std::vector<float> floats;
+    if (floats.size() < count) {
+        floats.resize(count);
     }
-
-private:
-    const std::uint8_t* planes_;
-    std::size_t count_;
-    std::size_t next_ = 0;
-};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(planes.data());
+    float* out = floats.data();
+    for (std::size_t index = 0; index < count; ++index) {
+        out[index] = std::bit_cast<float>(static_cast<std::uint32_t>(
+            bytes[index] | bytes[count + index] << 8 | bytes[2 * count + index] << 16 |
+            static_cast<std::uint32_t>(bytes[3 * count + index]) << 24));
+    }
+    return {out, count};
+}
 
 // Reads the quads of a page's characters one after the other, each from its
-// flags, the quad before and the widths seen. An upright quad is handed out
-// as its box, which travels in registers: read back from memory just after
-// being written a coordinate at a time, a whole quad would wait for the
-// writes to finish.
+// flags, the quad before and the widths seen, with no check of its own: the
+// caller has made sure that the flags take no more floats than there are. An
+// upright quad is handed out as its box, which travels in registers: read
+// back from memory just after being written a coordinate at a time, a whole
+// quad would wait for the writes to finish.
+//
+// The reader is kept small, its widths apart: a local holding nothing that
+// is indexed lives in registers, where the table would keep it in memory,
+// to be stored and read back for every character.
 class QuadReader {
 public:
-    explicit QuadReader(FloatStream floats) : floats_(floats) {}
+    QuadReader(const float* floats, KnownWidths& widths) : next_(floats), widths_(widths) {}
 
     // Hands the quad of the next character to take: take(UprightBox) or
-    // take(const DeviceQuad&).
+    // take(const DeviceQuad&). run is KnownWidths::MixRun of the
+    // character's font and size.
     template <class Take>
-    void Next(std::uint8_t flags, char32_t c, std::uint32_t font, std::uint32_t sizeBits, Take&& take) {
+    void Next(std::uint8_t flags, char32_t c, std::uint32_t run, Take&& take) {
         if ((flags & kUpright) == 0) {
-            const DeviceQuad quad{floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next(),
-                                  floats_.Next(), floats_.Next(), floats_.Next(), floats_.Next()};
+            const DeviceQuad quad{next_[0], next_[1], next_[2], next_[3],
+                                  next_[4], next_[5], next_[6], next_[7]};
+            next_ += 8;
             box_ = {quad.ulx, quad.uly, quad.urx, quad.lly};
             take(quad);
             return;
         }
-        const float left = (flags & kJoined) != 0 ? box_.right : floats_.Next();
+        const float left = (flags & kJoined) != 0 ? box_.right : *next_++;
         float top = box_.top;
         float bottom = box_.bottom;
         if ((flags & kSameRow) == 0) {
-            top = floats_.Next();
-            bottom = floats_.Next();
+            top = next_[0];
+            bottom = next_[1];
+            next_ += 2;
         }
         float right = 0;
         if ((flags & kWidth) == 0) {
-            right = floats_.Next();
+            right = *next_++;
         } else {
-            float& known = widths_[{c, font, sizeBits, Binade(left)}];
+            float& known = widths_.At(c, Binade(left), run);
             if ((flags & kKnownWidth) == 0) {
-                known = floats_.Next();
+                known = *next_++;
             }
             right = left + known;
         }
@@ -242,8 +256,8 @@ public:
     }
 
 private:
-    FloatStream floats_;
-    KnownWidths widths_;
+    const float* next_;
+    KnownWidths& widths_;
     // The quad before, as the flags of the next one refer to it: its upper
     // left, upper right and lower left corners.
     UprightBox box_{};
@@ -395,8 +409,8 @@ void EncodePageText(const PageText& text, std::string& bytes) {
         std::uint8_t charFlags = FlagsFor(ch.quad, before);
         if ((charFlags & kWidth) != 0) {
             const float width = ch.quad.urx - ch.quad.ulx;
-            float& known =
-                widths[{ch.c, ch.font, std::bit_cast<std::uint32_t>(ch.size), Binade(ch.quad.ulx)}];
+            float& known = widths.At(ch.c, Binade(ch.quad.ulx),
+                                     KnownWidths::MixRun(ch.font, std::bit_cast<std::uint32_t>(ch.size)));
             if (Same(known, width)) {
                 charFlags |= kKnownWidth;
             } else {
@@ -445,10 +459,12 @@ bool DecodeHead(ByteReader& reader, PageText& text) {
     return DecodeFonts(reader, text.fonts) && DecodeLineEnds(reader, text.lineEnds);
 }
 
-// Decodes the characters that follow head, handing each to visit in order:
-// first visit.Begin(count), then visit.Char(c, quad, run) for each. A
+// Decodes the characters that follow head, handing them to visit in order:
+// first visit.Begin(count); then for each style run visit.BeginRun(run), and
+// its characters in blocks of at most visit.Room() (none taken when it is
+// 0), each block's to visit.Char(c, quad), followed by visit.EndBlock(). A
 // template, so that the decoding of each character and what is done with it
-// run as one loop.
+// run as one loop, with every check on the visitor's side made once a block.
 template <class Visitor>
 bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
     // Every character takes at least two bytes: its flags and its code point.
@@ -461,7 +477,7 @@ bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
             return false;
         }
     }
-    std::vector<StyleRun> runs;
+    thread_local std::vector<StyleRun> runs;
     if (!DecodeStyles(reader, charCount, head.fonts.size(), runs)) {
         return false;
     }
@@ -472,29 +488,43 @@ bool DecodeChars(ByteReader& reader, const PageText& head, Visitor& visit) {
         return false;
     }
     std::size_t floatCount = 0;
+    bool valid = true;
     for (const char flag : flags) {
-        const auto value = static_cast<std::uint8_t>(flag);
-        if (!ValidFlags(value)) {
-            return false;
-        }
-        floatCount += kFloatsFor[value];
+        const std::uint8_t floats = kFloatsFor[static_cast<std::uint8_t>(flag)];
+        valid &= floats != kInvalidFlags;
+        floatCount += floats;
     }
     const std::string_view floatBytes = reader.Take(reader.remaining());
-    if (floatBytes.size() != floatCount * sizeof(float)) {
+    if (!valid || floatBytes.size() != floatCount * sizeof(float)) {
         return false;
     }
     visit.Begin(charCount);
-    QuadReader quads(FloatStream(floatBytes.data(), floatCount));
-    std::size_t index = 0;
+    KnownWidths widths;
+    QuadReader quads(UnpackFloatPlanes(floatBytes).data(), widths);
+    const auto* flag = reinterpret_cast<const std::uint8_t*>(flags.data());
     for (const StyleRun& run : runs) {
-        const std::uint32_t sizeBits = std::bit_cast<std::uint32_t>(run.size);
-        for (const std::size_t end = index + run.length; index < end; ++index) {
-            char32_t c = 0;
-            if (!codePoints.Next(c)) {
-                return false;
+        visit.BeginRun(run);
+        const std::uint32_t mixed = KnownWidths::MixRun(run.font, std::bit_cast<std::uint32_t>(run.size));
+        for (std::size_t left = run.length; left > 0;) {
+            const std::size_t room = visit.Room();
+            const std::size_t block = room == 0 ? left : std::min(left, room);
+            for (const std::uint8_t* const end = flag + block; flag != end; ++flag) {
+                char32_t c = 0;
+                if (!codePoints.Next(c)) {
+                    return false;
+                }
+                // Characters the visitor leaves out are decoded all the
+                // same: the next ones refer to them.
+                quads.Next(*flag, c, mixed, [&](const auto& quad) {
+                    if (room != 0) {
+                        visit.Char(c, quad);
+                    }
+                });
             }
-            quads.Next(static_cast<std::uint8_t>(flags[index]), c, run.font, sizeBits,
-                       [&](const auto& quad) { visit.Char(c, quad, run); });
+            if (room != 0) {
+                visit.EndBlock();
+            }
+            left -= block;
         }
     }
     return codePoints.AtEnd();
@@ -510,29 +540,42 @@ public:
         chars_.clear();
         chars_.reserve(count);
     }
+    void BeginRun(const StyleRun& run) { run_ = &run; }
+    static std::size_t Room() { return SIZE_MAX; }
     template <class Quad>
-    void Char(char32_t c, const Quad& quad, const StyleRun& run) {
-        chars_.push_back({c, QuadOf(quad), run.font, run.size, run.colour});
+    void Char(char32_t c, const Quad& quad) {
+        chars_.push_back({c, QuadOf(quad), run_->font, run_->size, run_->colour});
     }
+    static void EndBlock() {}
 
 private:
     std::vector<PageChar>& chars_;
+    const StyleRun* run_ = nullptr;
 };
 
-// Hands the characters to a word builder, each with its font's record.
+// Hands the characters to a word builder, each with its font's record, a
+// line at most at a time.
 class WordCollector {
 public:
     WordCollector(LineWordsBuilder& builder, const std::vector<const sdk::FontRecord*>& fonts)
         : builder_(builder), fonts_(fonts) {}
     void Begin(std::size_t count) { builder_.Begin(count); }
-    template <class Quad>
-    void Char(char32_t c, const Quad& quad, const StyleRun& run) {
-        builder_.Add(c, quad, fonts_[run.font], run.size, run.colour);
+    void BeginRun(const StyleRun& run) {
+        style_ = builder_.Style(fonts_[run.font], run.size);
+        colour_ = run.colour;
     }
+    std::size_t Room() const { return builder_.RoomOnLine(); }
+    template <class Quad>
+    void Char(char32_t c, const Quad& quad) {
+        builder_.AddOnLine(c, quad, style_, colour_);
+    }
+    void EndBlock() { builder_.EndLinesEndingHere(); }
 
 private:
     LineWordsBuilder& builder_;
     const std::vector<const sdk::FontRecord*>& fonts_;
+    std::uint32_t style_ = 0;
+    std::uint32_t colour_ = 0;
 };
 
 }  // namespace

@@ -158,19 +158,28 @@ public:
     // it grows no buffer.
     void Reserve(std::size_t chars, std::size_t lines);
     void BeginLine();
-    // Inline, with the rare cases out of line: this runs for every
-    // character of every page.
     // The quad is a DeviceQuad or an UprightBox.
     template <class Quad>
     void AddChar(char32_t c, const Quad& quad, const sdk::FontRecord* font, float size,
                  std::uint32_t colour = 0) {
+        AddStyledChar(c, quad, InternStyle(font, size), colour);
+    }
+    // The style of a font and size, for AddStyledChar: characters that
+    // share them need look it up only once.
+    std::uint32_t Style(const sdk::FontRecord* font, float size) { return InternStyle(font, size); }
+    // AddChar with the style already looked up. Inline, with the rare cases
+    // out of line: this runs for every character of every page. Always
+    // inline: made a call, saving and restoring registers for it costs about
+    // as much as the character's work.
+    template <class Quad>
+    [[gnu::always_inline]] void AddStyledChar(char32_t c, const Quad& quad, std::uint32_t style,
+                                              std::uint32_t colour) {
         if (IsWhiteSpace(c)) {
             if (wordOpen_) {
                 CloseWord(sdk::kWordWhiteSpaceFollows);
             }
             return;
         }
-        const std::uint32_t style = InternStyle(font, size);
         if (c >= 0xD800 || (wordOpen_ && list_.words_.back().slotCount >= kMaxSlotsPerWord)) {
             AddWideChar(c, QuadOf(quad), style, colour);
             return;
@@ -241,9 +250,22 @@ public:
         }
     }
 
-private:
+    // Adding a line's characters a block at a time, with no check for each:
+    // the characters AddOnLine may add before EndLinesEndingHere must be
+    // called, 0 once the last line has ended and the characters left
+    // belong to none.
+    std::size_t RoomOnLine() const { return line_ < lineEnds_.size() ? lineEnds_[line_] - index_ : 0; }
+    std::uint32_t Style(const sdk::FontRecord* font, float size) { return builder_.Style(font, size); }
+    // Always inline, as AddStyledChar is.
+    template <class Quad>
+    [[gnu::always_inline]] void AddOnLine(char32_t c, const Quad& quad, std::uint32_t style,
+                                          std::uint32_t colour) {
+        builder_.AddStyledChar(c, quad, style, colour);
+        ++index_;
+    }
     void EndLinesEndingHere();
 
+private:
     WordListBuilder builder_;
     const std::vector<std::uint32_t>& lineEnds_;
     std::size_t line_ = 0;
