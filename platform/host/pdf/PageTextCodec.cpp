@@ -213,9 +213,9 @@ std::span<const float> UnpackFloatPlanes(std::string_view planes) {
 // back from memory just after being written a coordinate at a time, a whole
 // quad would wait for the writes to finish.
 //
-// The reader is kept small, its widths apart: a local holding nothing that
-// is indexed lives in registers, where the table would keep it in memory,
-// to be stored and read back for every character.
+// The widths are kept apart from the reader: a table indexed by the
+// character keeps the object holding it in memory, and the reader's
+// position and box are better off in registers.
 class QuadReader {
 public:
     QuadReader(const float* floats, KnownWidths& widths) : next_(floats), widths_(widths) {}
