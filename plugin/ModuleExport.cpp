@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plugin/base/FilePaths.h"
 #include "plugin/processing/LintelApp.h"
 #include "plugin/processing/PlugInEntry.h"
 
@@ -28,14 +29,14 @@ bool WidgetsInProcess() {
 // The twin's entry, or nothing, having said why on the standard error: the
 // host only learns that the module refused to load.
 lintel::DialogsEntry* LoadDialogsModule(const std::string& modulePath) {
-    const std::size_t slash = modulePath.rfind('/');
-    if (slash == std::string::npos) {
+    const std::string folder = lintel::FolderPrefix(modulePath);
+    if (folder.empty()) {
         // A name without a folder would have the loader search its own
         // paths, and start whatever module of that name it found there.
         std::fprintf(stderr, "Lintel: the dialogs cannot be loaded: the module's folder is unknown\n");
         return nullptr;
     }
-    const std::string twin = modulePath.substr(0, slash + 1) + lintel::kDialogsModuleName;
+    const std::string twin = folder + lintel::kDialogsModuleName;
     ::dlerror();
     // The twin's procedures are the host's until the process ends.
     void* const module = ::dlopen(twin.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -24,6 +24,11 @@ std::string FileName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string FolderPrefix(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
 std::string BaseName(std::string_view path) {
     const std::string name = FileName(path);
     const std::size_t point = name.rfind('.');

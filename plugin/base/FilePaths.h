@@ -10,6 +10,8 @@
 namespace lintel {
 
 std::string FileName(std::string_view path);
+// The path up to and with its last "/"; empty when it has none.
+std::string FolderPrefix(std::string_view path);
 std::string BaseName(std::string_view path);
 // Empty when the file name has no point.
 std::string Extension(std::string_view path);

@@ -15,11 +15,6 @@ constexpr const char* kUserSubfolder = "/Orrery/Lintel";
 constexpr const char* kHelpFolderSuffix = ".help/index.htm";
 constexpr const char* kUserGuideName = "LintelGuide.pdf";
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 std::string OwnModulePath() {
@@ -36,8 +31,8 @@ void CLintelApp::SetUpPaths() {
 
 void CLintelApp::SetUpPaths(const std::string& modulePath) {
     modulePath_ = modulePath;
-    helpFile_ = FolderOf(modulePath_) + BaseName(FileName(modulePath_)) + kHelpFolderSuffix;
-    userGuide_ = FolderOf(modulePath_) + kUserGuideName;
+    helpFile_ = FolderPrefix(modulePath_) + BaseName(FileName(modulePath_)) + kHelpFolderSuffix;
+    userGuide_ = FolderPrefix(modulePath_) + kUserGuideName;
 
     const std::string applicationData = HostTry([] {
                                             return HostUserFolder(sdk::UserFolder::ApplicationData, true);

@@ -162,11 +162,19 @@ public:
     template <class Quad>
     void AddChar(char32_t c, const Quad& quad, const sdk::FontRecord* font, float size,
                  std::uint32_t colour = 0) {
-        AddStyledChar(c, quad, InternStyle(font, size), colour);
+        AddStyledChar(c, quad, Style(font, size), colour);
     }
     // The style of a font and size, for AddStyledChar: characters that
     // share them need look it up only once.
-    std::uint32_t Style(const sdk::FontRecord* font, float size) { return InternStyle(font, size); }
+    std::uint32_t Style(const sdk::FontRecord* font, float size) {
+        // Runs of characters share a style: the same font and size give the
+        // same style without a look-up (a size that is not a number never
+        // compares equal, and is looked up).
+        if (hasLastStyle_ && font == lastFont_ && size == lastSize_) {
+            return lastStyle_;
+        }
+        return LookUpStyle(font, size);
+    }
     // AddChar with the style already looked up. Inline, with the rare cases
     // out of line: this runs for every character of every page. Always
     // inline: made a call, saving and restoring registers for it costs about
@@ -206,15 +214,6 @@ private:
     // that starts a new word as the word before is full.
     void AddWideChar(char32_t c, const DeviceQuad& quad, std::uint32_t style, std::uint32_t colour);
     void CloseWord(std::uint16_t attributes);
-    std::uint32_t InternStyle(const sdk::FontRecord* font, float size) {
-        // Runs of characters share a style: the same font and size give the
-        // same style without a look-up (a size that is not a number never
-        // compares equal, and is looked up).
-        if (hasLastStyle_ && font == lastFont_ && size == lastSize_) {
-            return lastStyle_;
-        }
-        return LookUpStyle(font, size);
-    }
     std::uint32_t LookUpStyle(const sdk::FontRecord* font, float size);
 
     WordList& list_;
