@@ -25,6 +25,7 @@
 #include "platform/host/pdf/BuiltWordLists.h"
 #include "platform/host/pdf/Documents.h"
 #include "platform/host/pdf/EntryBytes.h"
+#include "platform/host/pdf/EntryPrefetch.h"
 #include "platform/host/pdf/PageTextCache.h"
 #include "platform/host/pdf/PageTextCacheEntry.h"
 #include "platform/host/pdf/PageTextCodec.h"
@@ -875,7 +876,34 @@ TEST(DocumentTextCacheTest, ThePageCountIsTheDocumentsWhateverTheEntrySays) {
         host::PageTextCache((folder.path() / "cache").string(), host::kDefaultPageTextCacheLimit)
             .Store(key, writer.Finish(key, test.entryPages));
         EXPECT_EQ(host::PdfDocument(path.string()).pageCount(), 2);
+        {
+            // Opened after another, the document has its entry and the count
+            // its page tree claims looked up ahead.
+            const host::ExpectedDocuments expected({other.string(), path.string()});
+            { const host::PdfDocument before(other.string()); }
+            EXPECT_EQ(host::PdfDocument(path.string()).pageCount(), 2) << "looked up ahead";
+        }
         EXPECT_EQ(TakePages(path, Range(2)), test.handedOut);
+    }
+}
+
+TEST(DocumentTextCacheTest, LookingAheadReadsThePageCountTheFileClaimsForAnEntry) {
+    TempFolder folder;
+    const std::string first = folder.Write("first.pdf", TextPages(1)).string();
+    const std::string path = folder.Write("doc.pdf", TextPages(3)).string();
+    const host::PageTextCache store((folder.path() / "cache").string(), host::kDefaultPageTextCacheLimit);
+    host::EntryPrefetch prefetch;
+    for (const bool entryStored : {false, true}) {
+        SCOPED_TRACE(entryStored);
+        if (entryStored) {
+            const ContentKey key = host::KeyOfFile(path);
+            store.Store(key, SomeEntry(key));
+        }
+        prefetch.Expect({first, path});
+        (void)prefetch.TakeAndLookAhead(first, store);
+        const std::optional<host::FoundEntry> found = prefetch.TakeAndLookAhead(path, store);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->claimedPages, entryStored ? std::optional<std::int64_t>(3) : std::nullopt);
     }
 }
 

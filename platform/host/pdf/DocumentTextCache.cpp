@@ -23,7 +23,7 @@ DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path)
 }
 
 DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path, FoundEntry found)
-    : store_(std::move(store)), path_(std::move(path)), key_(found.key) {
+    : store_(std::move(store)), path_(std::move(path)), key_(found.key), claimedPages_(found.claimedPages) {
     ReadEntry(std::move(found.bytes));
 }
 

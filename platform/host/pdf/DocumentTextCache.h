@@ -40,6 +40,9 @@ public:
     // spares counting the pages of a file the entry is sound for; none
     // without an entry.
     std::optional<std::int32_t> EntryPageCount() const;
+    // The page count the file's page tree claims, when it was read as the
+    // entry was looked up ahead.
+    std::optional<std::int64_t> ClaimedPageCount() const { return claimedPages_; }
     // The document's page count, told once before pages are asked for: an
     // entry written for another count holds no page.
     void SetPageCount(std::int32_t pageCount);
@@ -76,6 +79,7 @@ private:
     std::string path_;
     std::int32_t pageCount_ = 0;
     ContentKey key_;
+    std::optional<std::int64_t> claimedPages_;
     CachedPages cached_;
     // Guards the pages read since the document opened.
     std::mutex freshMutex_;

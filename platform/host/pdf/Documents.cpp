@@ -126,6 +126,26 @@ MupdfPtr<pdf_document> OpenPdf(const std::string& path) {
     return document;
 }
 
+std::int64_t ClaimedPageCount(pdf_document* document) {
+    return Guarded(
+        [&]() noexcept {
+            fz_context* ctx = Mupdf();
+            return std::int64_t{
+                pdf_to_int(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, document), "Root/Pages/Count"))};
+        },
+        sdk::kErrorBadDocument);
+}
+
+std::optional<std::int64_t> ClaimedPageCountOfFile(const std::string& path) noexcept {
+    try {
+        const ThreadContext context;
+        // The copy goes before the context it was opened in.
+        return ClaimedPageCount(OpenPdf(path).get());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 PdfDocument::PdfDocument(std::string path)
     : path_(std::move(path)), document_(OpenPdf(path_)), cache_(DocumentTextCache::ForDocument(path_)) {
     pageCount_ = CountPages();
@@ -139,14 +159,10 @@ std::int32_t PdfDocument::CountPages() {
     // files means parsing most of their objects. The count an entry of the
     // cache holds was made by the walk below from the same bytes; it is
     // taken when the tree's root claims as many pages, as sound files do.
+    // What the root claims may have been read ahead with the entry.
     if (const std::optional<std::int32_t> cached = cache_ ? cache_->EntryPageCount() : std::nullopt) {
-        const std::int64_t claimed = Guarded(
-            [&]() noexcept {
-                fz_context* ctx = Mupdf();
-                return std::int64_t{pdf_to_int(
-                    ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, document_.get()), "Root/Pages/Count"))};
-            },
-            sdk::kErrorBadDocument);
+        const std::optional<std::int64_t> readAhead = cache_->ClaimedPageCount();
+        const std::int64_t claimed = readAhead ? *readAhead : ClaimedPageCount(document_.get());
         if (claimed == *cached) {
             return *cached;
         }

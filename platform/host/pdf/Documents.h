@@ -32,6 +32,16 @@ std::vector<std::string>& DocumentPasswords();
 // it can), or needs a password none of DocumentPasswords() opens.
 MupdfPtr<pdf_document> OpenPdf(const std::string& path);
 
+// The page count the root of the document's page tree claims (its /Count),
+// raising sdk::HostError when the trailer cannot be read. Finding the root
+// may parse a whole stream of objects, much of what opening a small file
+// costs.
+std::int64_t ClaimedPageCount(pdf_document* document);
+// The same for the file at path, from a copy opened on the calling thread in
+// a context of its own; for a thread of the host's that has none bound.
+// None when the file does not open or its trailer cannot be read.
+std::optional<std::int64_t> ClaimedPageCountOfFile(const std::string& path) noexcept;
+
 // A PDF opened from a path, failing as OpenPdf does.
 class PdfDocument {
 public:

@@ -5,6 +5,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/host/pdf/Documents.h"
+
 namespace host {
 // One document looked up on its own thread. What the thread finds is read
 // only once it has been joined.
@@ -29,7 +31,10 @@ struct EntryPrefetch::LookUp {
                 return;
             }
             std::optional<EntryBytes> bytes = store.Load(*key);
-            found = FoundEntry{*key, std::move(bytes)};
+            // Only an entry's count is checked against the file's.
+            const std::optional<std::int64_t> claimed =
+                bytes && !stop.stop_requested() ? ClaimedPageCountOfFile(path) : std::nullopt;
+            found = FoundEntry{*key, std::move(bytes), claimed};
             identity = *before;
         } catch (const std::exception&) {
             // The document's opening looks for itself.
@@ -84,6 +89,7 @@ std::optional<FoundEntry> EntryPrefetch::Take(const std::string& path, const Pag
         // The document before may have had the same bytes, and written the
         // entry as it closed.
         found.bytes = store.Load(found.key);
+        found.claimedPages.reset();
     }
     return found;
 }

@@ -22,6 +22,11 @@ namespace host {
 struct FoundEntry {
     ContentKey key;
     std::optional<EntryBytes> bytes;
+    // The page count the file's page tree claims, read with the entry: the
+    // document opening checks the entry's count against it, and finding it
+    // on the calling thread would cost that thread much of the opening of a
+    // small file.
+    std::optional<std::int64_t> claimedPages;
 };
 
 class EntryPrefetch {
