@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <compare>
+#include <map>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "plugin/base/Utf8Codec.h"
@@ -13,6 +17,41 @@
 namespace lintel {
 
 namespace {
+
+// The code compiled on this thread for the patterns seen last. Searches
+// compile their rules again for every document, and with the JIT,
+// compiling a pattern costs more than searching a page with it; the same
+// bytes with the same options compile to the same code, which matching
+// only reads.
+class CompiledCodeCache {
+public:
+    std::shared_ptr<const pcre2_code> Find(std::string_view bytes, std::uint32_t options) const {
+        const auto found = codes_.find(Key{std::string(bytes), options});
+        return found != codes_.end() ? found->second : nullptr;
+    }
+    void Keep(std::string_view bytes, std::uint32_t options, std::shared_ptr<const pcre2_code> code) {
+        // Enough for the rules of any run; a long session that asks for
+        // more starts again rather than holding every pattern it met.
+        constexpr std::size_t kMostKept = 256;
+        if (codes_.size() >= kMostKept) {
+            codes_.clear();
+        }
+        codes_.insert_or_assign(Key{std::string(bytes), options}, std::move(code));
+    }
+
+private:
+    struct Key {
+        std::string bytes;
+        std::uint32_t options;
+        auto operator<=>(const Key&) const = default;
+    };
+    std::map<Key, std::shared_ptr<const pcre2_code>> codes_;
+};
+
+CompiledCodeCache& CompiledCodes() {
+    thread_local CompiledCodeCache cache;
+    return cache;
+}
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
@@ -209,10 +248,6 @@ private:
     std::uint32_t pairs_;
 };
 
-void CRegularExpression::CodeDeleter::operator()(pcre2_code* code) const {
-    pcre2_code_free(code);
-}
-
 void CRegularExpression::MatchDataDeleter::operator()(pcre2_match_data* data) const {
     pcre2_match_data_free(data);
 }
@@ -259,18 +294,24 @@ bool CRegularExpression::CompileBytes(std::string_view bytes, std::uint32_t opti
     negated_ = false;
     error_.clear();
 
-    int errorCode = 0;
-    PCRE2_SIZE errorOffset = 0;
-    const auto* data = reinterpret_cast<PCRE2_SPTR>(bytes.data() ? bytes.data() : "");
-    decltype(code_) code(
-        pcre2_compile(data, bytes.size(), options | PCRE2_MULTILINE, &errorCode, &errorOffset, nullptr));
+    std::shared_ptr<const pcre2_code> code = CompiledCodes().Find(bytes, options);
     if (!code) {
-        // The offset is in bytes of the pattern without its "!"; good enough to point at the spot.
-        error_ = ErrorMessage(errorCode) + " at offset " + std::to_string(errorOffset);
-        return false;
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        const auto* data = reinterpret_cast<PCRE2_SPTR>(bytes.data() ? bytes.data() : "");
+        std::shared_ptr<pcre2_code> compiled(
+            pcre2_compile(data, bytes.size(), options | PCRE2_MULTILINE, &errorCode, &errorOffset, nullptr),
+            pcre2_code_free);
+        if (!compiled) {
+            // The offset is in bytes of the pattern without its "!"; good enough to point at the spot.
+            error_ = ErrorMessage(errorCode) + " at offset " + std::to_string(errorOffset);
+            return false;
+        }
+        // Without JIT support the interpreter runs the same code; nothing to report.
+        pcre2_jit_compile(compiled.get(), PCRE2_JIT_COMPLETE);
+        code = std::move(compiled);
+        CompiledCodes().Keep(bytes, options, code);
     }
-    // Without JIT support the interpreter runs the same code; nothing to report.
-    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
     decltype(matchData_) matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
     if (!matchData) {
         error_ = ErrorMessage(PCRE2_ERROR_NOMEMORY);
@@ -438,8 +479,11 @@ std::optional<std::u16string> CRegularExpression::Format(std::u16string_view for
 }
 
 std::optional<std::u16string> CRegularExpression::FindFormatDirective(std::u16string_view expression) {
-    CRegularExpression directive;
-    if (!directive.Compile(u"[(][?][#]format=([^)]+)[)]")) {
+    // Compiled once for each thread that asks: every rule of every document
+    // searched is asked about, and compiling costs more than matching.
+    thread_local CRegularExpression directive;
+    thread_local const bool compiled = directive.Compile(u"[(][?][#]format=([^)]+)[)]");
+    if (!compiled) {
         return std::nullopt;
     }
     return directive.Group(expression, 0, 1);

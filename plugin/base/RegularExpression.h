@@ -115,9 +115,6 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    struct CodeDeleter {
-        void operator()(pcre2_real_code_8* code) const;
-    };
     struct MatchDataDeleter {
         void operator()(pcre2_real_match_data_8* data) const;
     };
@@ -131,7 +128,9 @@ private:
     static void AppendReplacement(std::u16string_view format, const CGroups& groups,
                                   const CSubjectText& subject, std::size_t base, std::u16string& out);
 
-    std::unique_ptr<pcre2_real_code_8, CodeDeleter> code_;
+    // Shared by every expression compiled from the same bytes with the same
+    // options on this thread, and never changed once compiled.
+    std::shared_ptr<const pcre2_real_code_8> code_;
     // Scratch space for every execution, sized for all groups of the pattern; it makes a const
     // object unusable from two threads at once, which the single-threaded plug-in never does.
     std::unique_ptr<pcre2_real_match_data_8, MatchDataDeleter> matchData_;

@@ -524,6 +524,26 @@ TEST(RegularExpressionTest, DirectiveIsACommentOfARegularExpressionButLiteralInP
     EXPECT_EQ(plain.FindNext(u"a " + expression, 0), (CPatternMatch{2, static_cast<int>(expression.size())}));
 }
 
+TEST(RegularExpressionTest, AnExpressionKeepsItsCodeWhateverIsCompiledAfter) {
+    // Expressions of the same pattern share its compiled code, and the
+    // thread keeps only so many patterns' code for those compiled later.
+    CRegularExpression first;
+    ASSERT_TRUE(first.Compile(u"b+", CRegularExpression::Case::Insensitive));
+    for (int other = 0; other < 1000; ++other) {
+        std::u16string pattern = u"x{";
+        for (const char digit : std::to_string(other)) {
+            pattern.push_back(static_cast<char16_t>(digit));
+        }
+        pattern += u"}";
+        CRegularExpression later;
+        ASSERT_TRUE(later.Compile(pattern)) << later.error();
+    }
+    CRegularExpression same;
+    ASSERT_TRUE(same.Compile(u"b+", CRegularExpression::Case::Insensitive));
+    EXPECT_EQ(first.FindNext(u"aBb", 0), (CPatternMatch{1, 2}));
+    EXPECT_EQ(same.FindNext(u"abB", 0), (CPatternMatch{1, 2}));
+}
+
 TEST(RegularExpressionTest, MovedObjectKeepsItsPattern) {
     CRegularExpression source;
     ASSERT_TRUE(source.Compile(u"!b+"));
