@@ -887,7 +887,7 @@ TEST(DocumentTextCacheTest, ThePageCountIsTheDocumentsWhateverTheEntrySays) {
     }
 }
 
-TEST(DocumentTextCacheTest, LookingAheadReadsThePageCountTheFileClaimsForAnEntry) {
+TEST(DocumentTextCacheTest, LookingAheadReadsTheEntryWithItsFirstFrameAndThePageCountTheFileClaims) {
     TempFolder folder;
     const std::string first = folder.Write("first.pdf", TextPages(1)).string();
     const std::string path = folder.Write("doc.pdf", TextPages(3)).string();
@@ -904,6 +904,11 @@ TEST(DocumentTextCacheTest, LookingAheadReadsThePageCountTheFileClaimsForAnEntry
         const std::optional<host::FoundEntry> found = prefetch.TakeAndLookAhead(path, store);
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(found->claimedPages, entryStored ? std::optional<std::int64_t>(3) : std::nullopt);
+        ASSERT_EQ(found->pages.has_value(), entryStored);
+        if (entryStored) {
+            EXPECT_EQ(found->pages->Pages(), (std::vector<std::int32_t>{0, 2, 5}));
+            EXPECT_GT(found->pages->ContentHeld(), 0U) << "the first frame is ready";
+        }
     }
 }
 

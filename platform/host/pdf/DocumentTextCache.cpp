@@ -24,7 +24,11 @@ DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path)
 
 DocumentTextCache::DocumentTextCache(PageTextCache store, std::string path, FoundEntry found)
     : store_(std::move(store)), path_(std::move(path)), key_(found.key), claimedPages_(found.claimedPages) {
-    ReadEntry(std::move(found.bytes));
+    if (found.pages) {
+        cached_ = std::move(*found.pages);
+    } else {
+        ReadEntry(std::move(found.bytes));
+    }
 }
 
 void DocumentTextCache::ReadEntry(std::optional<EntryBytes> bytes) {

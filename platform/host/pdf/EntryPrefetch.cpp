@@ -16,6 +16,19 @@ struct EntryPrefetch::LookUp {
         thread = std::jthread([this, store](std::stop_token stop) { Run(store, stop); });
     }
 
+    // The entry's pages, with the first frame ready; none when there is no
+    // entry or it does not read as sound.
+    static std::optional<CachedPages> ReadPages(std::optional<EntryBytes> bytes, const ContentKey& key) {
+        if (!bytes) {
+            return std::nullopt;
+        }
+        std::optional<CachedPages> pages = CachedPages::Read(std::move(*bytes), key);
+        if (pages) {
+            pages->PrepareFirstFrame();
+        }
+        return pages;
+    }
+
     void Run(const PageTextCache& store, std::stop_token stop) noexcept {
         try {
             // The file may be written while it is hashed: then the key is
@@ -34,7 +47,7 @@ struct EntryPrefetch::LookUp {
             // Only an entry's count is checked against the file's.
             const std::optional<std::int64_t> claimed =
                 bytes && !stop.stop_requested() ? ClaimedPageCountOfFile(path) : std::nullopt;
-            found = FoundEntry{*key, std::move(bytes), claimed};
+            found = FoundEntry{*key, std::nullopt, ReadPages(std::move(bytes), *key), claimed};
             identity = *before;
         } catch (const std::exception&) {
             // The document's opening looks for itself.
@@ -85,9 +98,10 @@ std::optional<FoundEntry> EntryPrefetch::Take(const std::string& path, const Pag
         return std::nullopt;
     }
     FoundEntry found = std::move(*lookUp->found);
-    if (!found.bytes) {
+    if (!found.pages) {
         // The document before may have had the same bytes, and written the
-        // entry as it closed.
+        // entry as it closed; or the entry looked up is unsound, and reads
+        // as such again.
         found.bytes = store.Load(found.key);
         found.claimedPages.reset();
     }

@@ -18,10 +18,15 @@
 
 namespace host {
 
-// A document's key and its entry, if there is one.
+// A document's key and its entry, if there is one: its pages when it was
+// read ahead as sound, its bytes otherwise.
 struct FoundEntry {
     ContentKey key;
     std::optional<EntryBytes> bytes;
+    // Read from the bytes on the look-up's thread, with the frame of the
+    // first page decompressed: the document's first page, which the calling
+    // thread reads itself, is then ready when the document opens.
+    std::optional<CachedPages> pages;
     // The page count the file's page tree claims, read with the entry: the
     // document opening checks the entry's count against it, and finding it
     // on the calling thread would cost that thread much of the opening of a

@@ -543,6 +543,12 @@ void CachedPages::PrepareFrameAfter(std::int32_t page) const {
     }
 }
 
+void CachedPages::PrepareFirstFrame() const {
+    if (!pages_.empty()) {
+        Content(pages_.front());
+    }
+}
+
 std::vector<std::int32_t> CachedPages::Pages() const {
     std::vector<std::int32_t> pages;
     pages.reserve(pages_.size());

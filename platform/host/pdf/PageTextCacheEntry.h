@@ -151,6 +151,9 @@ public:
     // frame, if it is not yet: a reader that calls this as it goes finds the
     // next frame ready, instead of waiting on the thread that decompresses it.
     void PrepareFrameAfter(std::int32_t page) const;
+    // Decompresses the frame that holds the first page held, if it is not
+    // yet: the frame a document's first page is read from.
+    void PrepareFirstFrame() const;
     // The bytes of decompressed content the frames hold now. A frame holds
     // its content from the first time one of its pages is asked for until
     // each of its pages has been filled once.
