@@ -43,11 +43,11 @@ struct EntryPrefetch::LookUp {
             if (!key || FileIdentity::Of(path) != before) {
                 return;
             }
-            std::optional<EntryBytes> bytes = store.Load(*key);
-            // Only an entry's count is checked against the file's.
+            std::optional<CachedPages> pages = ReadPages(store.Load(*key), *key);
+            // Only a sound entry's count is checked against the file's.
             const std::optional<std::int64_t> claimed =
-                bytes && !stop.stop_requested() ? ClaimedPageCountOfFile(path) : std::nullopt;
-            found = FoundEntry{*key, std::nullopt, ReadPages(std::move(bytes), *key), claimed};
+                pages && !stop.stop_requested() ? ClaimedPageCountOfFile(path) : std::nullopt;
+            found = FoundEntry{*key, std::nullopt, std::move(pages), claimed};
             identity = *before;
         } catch (const std::exception&) {
             // The document's opening looks for itself.
@@ -103,7 +103,6 @@ std::optional<FoundEntry> EntryPrefetch::Take(const std::string& path, const Pag
         // entry as it closed; or the entry looked up is unsound, and reads
         // as such again.
         found.bytes = store.Load(found.key);
-        found.claimedPages.reset();
     }
     return found;
 }

@@ -27,7 +27,7 @@ struct FoundEntry {
     // first page decompressed: the document's first page, which the calling
     // thread reads itself, is then ready when the document opens.
     std::optional<CachedPages> pages;
-    // The page count the file's page tree claims, read with the entry: the
+    // The page count the file's page tree claims, read with pages: the
     // document opening checks the entry's count against it, and finding it
     // on the calling thread would cost that thread much of the opening of a
     // small file.
